@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the mingw-w64 cross compiler, 32-bit Wine, CMake and GoogleTest's
+# sources when any of them is missing. Safe to run again.
+set -euo pipefail
+
+have_all() {
+    command -v i686-w64-mingw32-g++ >/dev/null &&
+    command -v wine >/dev/null &&
+    command -v cmake >/dev/null &&
+    [ -f /usr/src/googletest/CMakeLists.txt ] &&
+    dpkg -s wine32:i386 >/dev/null 2>&1
+}
+
+have_all && exit 0
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO dpkg --add-architecture i386
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends \
+    g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
+    wine wine32:i386 cmake make googletest >/dev/null
+have_all

@@ -1,0 +1,58 @@
+#include "director/DebugUnlockDirector.h"
+
+#include "director/DestructorSlot.h"
+#include "director/HostInterfaces.h"
+
+bool DebugUnlockDirector::Start(void*) {
+    KPFramework* framework = TheLibraryFramework();
+    if (framework == nullptr) {
+        return true;
+    }
+    if (framework->CurrentPhase() >= kApplicationPhase) {
+        Hooks()->PhaseHook2();
+    } else {
+        framework->RegisterHooks(Hooks());
+    }
+    return true;
+}
+
+std::uint32_t DebugUnlockDirector::GetDirectorId() {
+    return kDirectorId;
+}
+
+void* DebugUnlockDirector::DestructorSlot(unsigned flags) {
+    return RunDestructorSlot(this, flags);
+}
+
+bool DebugUnlockDirector::PhaseHook2() {
+    KPFramework* framework = TheLibraryFramework();
+    if (framework == nullptr) {
+        return true;
+    }
+    KPUnknown* application = framework->GetApplicationObject();
+    if (application == nullptr) {
+        return true;
+    }
+    void* found = nullptr;
+    if (application->QueryInterface(kIdHiddenFunctionsControl, &found)) {
+        static_cast<HiddenFunctionsControl*>(found)->SetHiddenFunctionsEnabled(1);
+    }
+    if (found != nullptr) {
+        static_cast<HiddenFunctionsControl*>(found)->Release();
+    }
+    return true;
+}
+
+DebugUnlockDirector& TheLibraryDirector() {
+    // Built after the library's globals, so destroyed before them.
+    static DebugUnlockDirector director;
+    return director;
+}
+
+KPFramework* TheLibraryFramework() {
+    return TheLibraryDirector().GetFrameworkPointer();
+}
+
+KPCOM* TheLibraryCom() {
+    return TheLibraryDirector().GetCom();
+}

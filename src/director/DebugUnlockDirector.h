@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+
+#include "director/DllDirector.h"
+
+class KPCOM;
+class KPFramework;
+
+// The plug-in's own director. Once the host application exists it asks the
+// application for HiddenFunctionsControl and switches the hidden cheat and
+// debug functions on.
+class DebugUnlockDirector : public DllDirector {
+public:
+    static constexpr std::uint32_t kDirectorId = 0x4AC0AF82;
+
+    // Registers the hooks while the framework is early in start-up; once the
+    // phase announced by PhaseHook2 was reached, acts at once.
+    bool Start(void* unused) override;
+    std::uint32_t GetDirectorId() override;
+    void* DestructorSlot(unsigned flags) override;
+    bool PhaseHook2() override;
+
+private:
+    static constexpr std::int32_t kApplicationPhase = 3;
+};
+
+// The library's one director, built on first use and destroyed at unload,
+// before the library's global objects.
+DebugUnlockDirector& TheLibraryDirector();
+
+// The host's framework and KPCOM as the library's director holds them; null
+// until the host has connected the director.
+KPFramework* TheLibraryFramework();
+KPCOM* TheLibraryCom();

@@ -1,0 +1,164 @@
+#include "director/DllDirector.h"
+
+#include "director/DestructorSlot.h"
+#include "director/HostInterfaces.h"
+#include "string/KPString.h"
+
+DllDirector::DllDirector() {
+    classes_.reserve(kInitialClassRoom);
+}
+
+DllDirector::~DllDirector() = default;
+
+bool DllDirector::QueryInterface(InterfaceId id, void** out) {
+    switch (id) {
+    case kIdKPUnknown:
+    case kIdKPCOMDirector:
+        *out = static_cast<KPCOMDirector*>(this);
+        break;
+    case kIdKPFrameworkHooks:
+        *out = static_cast<KPFrameworkHooks*>(this);
+        break;
+    default:
+        return false;
+    }
+    AddRef();
+    return true;
+}
+
+std::uint32_t DllDirector::AddRef() {
+    return ++refCount_;
+}
+
+std::uint32_t DllDirector::Release() {
+    return DropReference();
+}
+
+bool DllDirector::ConnectToHost(KPCOM* com, KPString* libraryPath) {
+    if (com == nullptr) {
+        return false;
+    }
+    com_ = com;
+    framework_ = com->GetFramework();
+    libraryPath_.assign(libraryPath->Data(), libraryPath->Length());
+    for (DllDirector* child : children_) {
+        child->ConnectToHost(com, libraryPath);
+    }
+    return true;
+}
+
+bool DllDirector::Start(void*) {
+    return true;
+}
+
+void DllDirector::ListClasses(ClassListCallback callback, void* context) {
+    for (DllDirector* child : children_) {
+        child->ListClasses(callback, context);
+    }
+    for (const auto& entry : classes_) {
+        callback(entry.first, 0, context);
+    }
+}
+
+bool DllDirector::CreateClassObject(std::uint32_t classId, InterfaceId id, void** out) {
+    for (DllDirector* child : children_) {
+        if (child->CreateClassObject(classId, id, out)) {
+            return true;
+        }
+    }
+    const auto found = classes_.find(classId);
+    if (found == classes_.end()) {
+        return false;
+    }
+    return CreateFromRecord(found->second, id, out);
+}
+
+bool DllDirector::CreateFromRecord(const ClassRecord& record, InterfaceId id, void** out) {
+    switch (record.kind) {
+    case FactoryKind::kObject: {
+        KPUnknown* object = record.objectFactory();
+        if (object == nullptr) {
+            return false;
+        }
+        if (object->QueryInterface(id, out)) {
+            return true;
+        }
+        // The object is not wanted: one reference and its release destroy it.
+        object->AddRef();
+        object->Release();
+        return false;
+    }
+    case FactoryKind::kInterface:
+        return record.interfaceFactory(id, out);
+    }
+    return false;
+}
+
+bool DllDirector::ReadyCheck() {
+    if (refCount_ != 0) {
+        return true;
+    }
+    for (DllDirector* child : children_) {
+        if (!child->ReadyCheck()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool DllDirector::Poll() {
+    return true;
+}
+
+std::uint32_t DllDirector::GetRefCount() {
+    return refCount_;
+}
+
+std::uint32_t DllDirector::DropReference() {
+    if (refCount_ != 0) {
+        --refCount_;
+    }
+    return refCount_;
+}
+
+KPFramework* DllDirector::GetFrameworkPointer() {
+    return framework_;
+}
+
+KPCOM* DllDirector::GetCom() {
+    return com_;
+}
+
+bool DllDirector::CopyLibraryPath(KPString* path) {
+    path->AssignChars(libraryPath_.data(), static_cast<std::uint32_t>(libraryPath_.size()));
+    return true;
+}
+
+std::uint32_t DllDirector::ReservedQuery() {
+    return 0;
+}
+
+void* DllDirector::DestructorSlot(unsigned flags) {
+    return RunDestructorSlot(this, flags);
+}
+
+bool DllDirector::PhaseHook1() { return true; }
+bool DllDirector::PhaseHook2() { return true; }
+bool DllDirector::PhaseHook3() { return true; }
+bool DllDirector::PhaseHook4() { return true; }
+bool DllDirector::PhaseHook5() { return true; }
+bool DllDirector::PhaseHook6() { return true; }
+bool DllDirector::PhaseHook7() { return true; }
+bool DllDirector::PhaseHook8() { return true; }
+
+void DllDirector::AddObjectFactory(std::uint32_t classId, ObjectFactory factory) {
+    AddClassRecord(classId, ClassRecord{FactoryKind::kObject, factory, nullptr});
+}
+
+void DllDirector::AddInterfaceFactory(std::uint32_t classId, InterfaceFactory factory) {
+    AddClassRecord(classId, ClassRecord{FactoryKind::kInterface, nullptr, factory});
+}
+
+void DllDirector::AddClassRecord(std::uint32_t classId, const ClassRecord& record) {
+    classes_.emplace(classId, record);  // keeps an existing registration
+}

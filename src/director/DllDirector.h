@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+
+#include "director/KPCOMDirector.h"
+#include "memory/PooledAllocator.h"
+
+// The generic director of a plug-in library: it keeps the host's KPCOM and
+// framework, the library's path, its child directors and its class
+// factories. A concrete library derives from it and supplies the director ID.
+//
+// Both interfaces share one reference count. The host's AddRef and Release
+// only move the count: a director never deletes itself. A derived director
+// with members of its own overrides DestructorSlot so that they are
+// destroyed too.
+class DllDirector : public KPCOMDirector, public KPFrameworkHooks {
+public:
+    // Returns a new object whose reference count is 0.
+    using ObjectFactory = KPUnknown* (*)();
+    using InterfaceFactory = bool (*)(InterfaceId id, void** out);
+
+    DllDirector();
+    ~DllDirector();
+
+    DllDirector(const DllDirector&) = delete;
+    DllDirector& operator=(const DllDirector&) = delete;
+
+    // KPUnknown, shared by both tables.
+    bool QueryInterface(InterfaceId id, void** out) override;
+    std::uint32_t AddRef() override;
+    std::uint32_t Release() override;
+
+    // KPCOMDirector
+    bool ConnectToHost(KPCOM* com, KPString* libraryPath) override;
+    bool Start(void* unused) override;
+    void ListClasses(ClassListCallback callback, void* context) override;
+    bool CreateClassObject(std::uint32_t classId, InterfaceId id, void** out) override;
+    bool ReadyCheck() override;
+    bool Poll() override;
+    std::uint32_t GetRefCount() override;
+    std::uint32_t DropReference() override;
+    KPFramework* GetFrameworkPointer() override;
+    KPCOM* GetCom() override;
+    std::uint32_t GetDirectorId() override = 0;
+    bool CopyLibraryPath(KPString* path) override;
+    std::uint32_t ReservedQuery() override;
+    void* DestructorSlot(unsigned flags) override;
+
+    // KPFrameworkHooks
+    bool PhaseHook1() override;
+    bool PhaseHook2() override;
+    bool PhaseHook3() override;
+    bool PhaseHook4() override;
+    bool PhaseHook5() override;
+    bool PhaseHook6() override;
+    bool PhaseHook7() override;
+    bool PhaseHook8() override;
+
+    // The first registration of a class ID stays; later ones are dropped.
+    void AddObjectFactory(std::uint32_t classId, ObjectFactory factory);
+    void AddInterfaceFactory(std::uint32_t classId, InterfaceFactory factory);
+
+protected:
+    KPFrameworkHooks* Hooks() { return this; }
+
+private:
+    enum class FactoryKind : std::uint32_t { kObject = 1, kInterface = 2 };
+
+    // One of the two factories is set, as the kind says.
+    struct ClassRecord {
+        FactoryKind kind;
+        ObjectFactory objectFactory;
+        InterfaceFactory interfaceFactory;
+    };
+
+    void AddClassRecord(std::uint32_t classId, const ClassRecord& record);
+    static bool CreateFromRecord(const ClassRecord& record, InterfaceId id, void** out);
+
+    static constexpr std::size_t kInitialClassRoom = 100;
+
+    std::uint32_t refCount_ = 0;
+    PooledString libraryPath_;
+    KPCOM* com_ = nullptr;
+    KPFramework* framework_ = nullptr;
+    PooledVector<DllDirector*> children_;
+    PooledUnorderedMap<std::uint32_t, ClassRecord> classes_;
+};

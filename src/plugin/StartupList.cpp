@@ -1,0 +1,41 @@
+#include "plugin/StartupList.h"
+
+// The start-up list. The objects of one file are built in the order they are
+// defined and destroyed in reverse, so this file is the library's whole
+// start-up and shut-down order: the memory system first and last, every
+// other subsystem's globals in between. Nothing else runs before the host's
+// first call, and the director (built on that call) is destroyed before all
+// of them.
+
+// 1. The page supply: 512 KB regions from the system, 16 KB sub-regions of
+//    those for the small pages.
+VirtualRegionSource g_largePageAllocator;
+SubRegionSource g_smallPageAllocator(&g_largePageAllocator);
+
+// 2. The page lock, taken by the pools while their own lock is held.
+CriticalSection g_pageLock;
+
+// 3. A pool set that no code uses; it holds one page of every class.
+PoolSet g_unusedPoolSet;
+
+// 4. The library allocator behind LibAlloc, LibFree and LibRealloc.
+LibraryAllocator g_libraryAllocator;
+
+// 5. Crash reporting: the clean-up of the symbol-library table and of the
+//    process-memory library.
+
+// 6. TryEnterCriticalSection, looked up for CriticalSection::TryLock.
+TryEnterLoader g_tryEnterLoader;
+
+// 7. Dates: the two global dates, 1 January 1901 and 5 February 2037.
+
+// 8. Messages: the message pool's pool set and its lock.
+
+// 9. Files: the wide or narrow file entry points.
+
+// 10. Shell: the loader of ShellExecuteA.
+
+// 11. Directories: the wide or narrow directory entry points.
+
+// 12. Timers: the counters' calibration, last because it briefly runs the
+//     process at real-time priority.

@@ -1,0 +1,17 @@
+#pragma once
+
+// The library's global objects, built at load by the start-up list in the
+// order of StartupList.cpp and destroyed in reverse at unload.
+
+#include "memory/LibraryAllocator.h"
+#include "memory/PageAllocator.h"
+#include "memory/PoolSet.h"
+#include "sync/CriticalSection.h"
+#include "sync/TryEnterLoader.h"
+
+extern VirtualRegionSource g_largePageAllocator;
+extern SubRegionSource g_smallPageAllocator;
+extern CriticalSection g_pageLock;
+extern PoolSet g_unusedPoolSet;
+extern LibraryAllocator g_libraryAllocator;
+extern TryEnterLoader g_tryEnterLoader;

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <windows.h>
+
+// A recursive Win32 critical section that counts how deeply it is held.
+//
+// The table of virtual operations is a contract: callers reach Lock and
+// Unlock both by name and through slots 1 and 2, so the slot order below
+// must not change.
+class CriticalSection {
+public:
+    CriticalSection();
+    ~CriticalSection();
+
+    CriticalSection(const CriticalSection&) = delete;
+    CriticalSection& operator=(const CriticalSection&) = delete;
+
+    // Slot 0: destroys and frees the object (through slot 6); always 0.
+    virtual int Destroy();
+    // Slot 1: blocks until the section is free or already ours; the new count.
+    virtual int Lock();
+    // Slot 2: the count after lowering it.
+    virtual int Unlock();
+    // Slot 3: 0 when the section is held by another thread, else the new count.
+    virtual int TryLock();
+    // Slot 4: always true.
+    virtual bool IsValid();
+    // Slot 5: read without the lock; a hint to every thread but the holder.
+    virtual int GetLockCount();
+    // Slot 6: the destructor; frees the object when bit 0 of flags is set.
+    virtual void* DestructorSlot(unsigned flags);
+    // Slot 7: the address of the Win32 record, stable for the object's life.
+    virtual bool GetNativeHandle(CRITICAL_SECTION** handle);
+
+private:
+    struct Record {
+        CRITICAL_SECTION section;
+        LONG lockCount;
+    };
+
+    int Entered();
+
+    Record* record_;
+};
