@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "text/CharacterEncoding.h"
+
+// Counts are in units of each run's encoding (bytes, or 16-bit units for
+// UTF-16). The locale and internal encodings are resolved on every call.
+
+// Converts a run from one encoding into another. destinationCount holds the
+// room on entry and the units produced on return. Answers the source units
+// consumed; 0, with nothing produced, on failure. UTF-8 decoding stops at
+// the first bad or truncated sequence, so the caller compares the consumed
+// count with the source count.
+std::uint32_t ConvertText(const void* source, std::uint32_t sourceCount,
+                          CharacterEncoding sourceEncoding, void* destination,
+                          std::uint32_t* destinationCount,
+                          CharacterEncoding destinationEncoding);
+
+// Decodes the character that starts at text as one UTF-16 unit. count holds
+// the units available on entry and the units consumed on return (0 when
+// nothing could be decoded).
+wchar_t DecodeCharAt(const void* text, std::uint32_t* count, CharacterEncoding encoding);
+
+// Decodes the character that ends at end as one UTF-16 unit. count holds the
+// units available before end on entry and the units consumed on return.
+wchar_t DecodeCharBefore(const void* end, std::uint32_t* count, CharacterEncoding encoding);
+
+// Writes a zero unit at index (16-bit for UTF-16, else one byte); answers
+// the index.
+std::uint32_t TerminateText(void* buffer, std::uint32_t index, CharacterEncoding encoding);
