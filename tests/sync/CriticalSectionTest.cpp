@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "TestThread.h"
+#include "sync/CriticalSection.h"
+#include "sync/LockGuard.h"
+
+namespace {
+
+constexpr DWORD kPatienceMs = 10000;
+
+// Runs one TryLock on another thread and gives its answer (releasing the lock
+// again when it was taken).
+int TryLockFromOtherThread(CriticalSection& lock) {
+    int result = -1;
+    TestThread other([&] {
+        result = lock.TryLock();
+        if (result != 0) {
+            lock.Unlock();
+        }
+    });
+    other.Join(kPatienceMs);
+    return result;
+}
+
+TEST(CriticalSection, CountsRecursiveLocksAndReleasesAtZero) {
+    CriticalSection lock;
+    EXPECT_EQ(lock.Lock(), 1);
+    EXPECT_EQ(lock.Lock(), 2);
+    EXPECT_EQ(lock.GetLockCount(), 2);
+    EXPECT_EQ(TryLockFromOtherThread(lock), 0);
+    EXPECT_EQ(lock.Unlock(), 1);
+    EXPECT_EQ(TryLockFromOtherThread(lock), 0);
+    EXPECT_EQ(lock.Unlock(), 0);
+
+    bool locked = false;
+    TestThread other([&] {
+        locked = lock.Lock() == 1;
+        lock.Unlock();
+    });
+    ASSERT_TRUE(other.Join(kPatienceMs)) << "another thread blocked on a released lock";
+    EXPECT_TRUE(locked);
+}
+
+TEST(CriticalSection, TryLockUnderContentionLeavesTheCount) {
+    CriticalSection lock;
+    TestEvent held;
+    TestEvent release;
+    TestThread holder([&] {
+        lock.Lock();
+        held.Set();
+        release.Wait(kPatienceMs);
+        lock.Unlock();
+    });
+    ASSERT_TRUE(held.Wait(kPatienceMs));
+
+    EXPECT_EQ(lock.TryLock(), 0);
+    EXPECT_EQ(lock.GetLockCount(), 1);
+
+    release.Set();
+    ASSERT_TRUE(holder.Join(kPatienceMs));
+    EXPECT_EQ(lock.GetLockCount(), 0);
+}
+
+TEST(CriticalSection, OneUnlockFullyReleasesASuccessfulTryLock) {
+    CriticalSection lock;
+    EXPECT_EQ(lock.TryLock(), 1);
+    EXPECT_EQ(lock.Unlock(), 0);
+    EXPECT_EQ(TryLockFromOtherThread(lock), 1);
+}
+
+TEST(CriticalSection, NativeHandleIsStable) {
+    CriticalSection lock;
+    CRITICAL_SECTION* first = nullptr;
+    CRITICAL_SECTION* second = nullptr;
+    EXPECT_TRUE(lock.GetNativeHandle(&first));
+    lock.Lock();
+    EXPECT_TRUE(lock.GetNativeHandle(&second));
+    lock.Unlock();
+    EXPECT_NE(first, nullptr);
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(lock.IsValid());
+}
+
+TEST(CriticalSection, DestroyFreesAndAnswersZero) {
+    CriticalSection* lock = new CriticalSection;
+    lock->Lock();
+    lock->Unlock();
+    EXPECT_EQ(lock->Destroy(), 0);
+}
+
+// Callers reach Lock, Unlock and the count through the table; its slots are
+// part of the lock's contract.
+TEST(CriticalSection, TableSlotsAreInOrder) {
+    using Operation = int(__attribute__((thiscall)) *)(void*);
+    CriticalSection lock;
+    void** table = *reinterpret_cast<void***>(&lock);
+    auto call = [&](int slot) { return reinterpret_cast<Operation>(table[slot])(&lock); };
+
+    EXPECT_EQ(call(1), 1);  // Lock
+    EXPECT_EQ(call(3), 2);  // TryLock
+    EXPECT_EQ(call(5), 2);  // GetLockCount
+    EXPECT_EQ(call(2), 1);  // Unlock
+    EXPECT_EQ(call(2), 0);
+}
+
+TEST(LockGuard, HoldsTheSectionForItsScope) {
+    CriticalSection lock;
+    {
+        LockGuard guard(&lock);
+        EXPECT_EQ(lock.GetLockCount(), 1);
+        EXPECT_EQ(TryLockFromOtherThread(lock), 0);
+    }
+    EXPECT_EQ(lock.GetLockCount(), 0);
+    EXPECT_EQ(TryLockFromOtherThread(lock), 1);
+}
+
+}  // namespace
