@@ -18,7 +18,5 @@ SUDO=""
 export DEBIAN_FRONTEND=noninteractive
 $SUDO dpkg --add-architecture i386
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends \
-    g++-mingw-w64-i686 mingw-w64-i686-dev binutils-mingw-w64-i686 \
-    wine wine32:i386 cmake make googletest >/dev/null
+$SUDO apt-get install -y -qq g++-mingw-w64-i686 wine wine32:i386 cmake make googletest >/dev/null
 have_all
