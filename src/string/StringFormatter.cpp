@@ -1,0 +1,572 @@
+#include "string/StringFormatter.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "text/CharacterUnits.h"
+
+namespace {
+
+constexpr std::size_t kOutputStackCapacity = 1024;
+constexpr std::size_t kNumberStackCapacity = 64;
+// The longest sequence a UTF-8 lead byte can announce.
+constexpr std::uint32_t kLongestUtf8Char = 6;
+constexpr int kPrecisionAbsent = -1;
+// What a null text argument of %s prints, as the C runtimes do.
+constexpr const char* kNullText = "(null)";
+
+// Bytes kept in a fixed array on the stack while they fit. A longer text
+// moves to a pooled string on the heap, which then grows by doubling, so
+// short results never touch the allocator.
+template <std::size_t kStackCapacity>
+class StackFirstBuffer {
+public:
+    StackFirstBuffer() = default;
+    StackFirstBuffer(const StackFirstBuffer&) = delete;
+    StackFirstBuffer& operator=(const StackFirstBuffer&) = delete;
+
+    const char* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+    std::size_t Capacity() const { return capacity_; }
+
+    // Room for capacity bytes in all; the bytes held so far are kept.
+    char* Reserve(std::size_t capacity) {
+        if (capacity > capacity_) {
+            MoveToLargerStorage(capacity);
+        }
+        return data_;
+    }
+
+    void Append(const char* chars, std::size_t count) {
+        std::memcpy(RoomFor(count), chars, count);
+        size_ += count;
+    }
+
+    void AppendRepeated(char c, std::size_t count) {
+        std::memset(RoomFor(count), c, count);
+        size_ += count;
+    }
+
+private:
+    // Where count more bytes go. A total beyond what any string can hold is
+    // the string's own length error, raised before the size could wrap.
+    char* RoomFor(std::size_t count) {
+        if (count > heap_.max_size() - size_) {
+            throw std::length_error("formatted text too long");
+        }
+        return Reserve(size_ + count) + size_;
+    }
+
+    void MoveToLargerStorage(std::size_t capacity) {
+        const bool onStack = data_ == stack_;
+        heap_.resize(std::max(capacity, capacity_ * 2));
+        if (onStack) {
+            std::memcpy(&heap_[0], stack_, size_);
+        }
+        data_ = &heap_[0];
+        capacity_ = heap_.size();
+    }
+
+    char stack_[kStackCapacity];
+    PooledString heap_;
+    char* data_ = stack_;
+    std::size_t capacity_ = kStackCapacity;
+    std::size_t size_ = 0;
+};
+
+enum class ArgumentSize { kInt, kShort, kLong, kLongLong };
+
+struct Specification {
+    bool leftJustify = false;
+    bool plusSign = false;
+    bool spaceSign = false;
+    bool zeroPad = false;
+    bool alternate = false;
+    int width = 0;  // 0: no padding
+    int precision = kPrecisionAbsent;
+    ArgumentSize size = ArgumentSize::kInt;
+    char conversion = '\0';
+};
+
+// The text of one conversion and what is laid around it.
+struct Field {
+    const char* text = "";
+    std::size_t length = 0;
+    char sign = '\0';  // '\0': none
+    const char* prefix = "";
+    bool precisionSetsDigits = false;  // integers: precision is a minimum digit count
+};
+
+// Reads the variable arguments one at a time, in the order the format asks
+// for them.
+class ArgumentReader {
+public:
+    explicit ArgumentReader(va_list arguments) { va_copy(arguments_, arguments); }
+    ~ArgumentReader() { va_end(arguments_); }
+    ArgumentReader(const ArgumentReader&) = delete;
+    ArgumentReader& operator=(const ArgumentReader&) = delete;
+
+    int NextInt() { return va_arg(arguments_, int); }
+    double NextDouble() { return va_arg(arguments_, double); }
+    void* NextPointer() { return va_arg(arguments_, void*); }
+
+    std::int64_t NextSigned(ArgumentSize size) {
+        switch (size) {
+        case ArgumentSize::kLongLong:
+            return va_arg(arguments_, long long);
+        case ArgumentSize::kShort:
+            return static_cast<short>(va_arg(arguments_, int));
+        default:
+            return va_arg(arguments_, int);
+        }
+    }
+
+    std::uint64_t NextUnsigned(ArgumentSize size) {
+        switch (size) {
+        case ArgumentSize::kLongLong:
+            return va_arg(arguments_, unsigned long long);
+        case ArgumentSize::kShort:
+            return static_cast<unsigned short>(va_arg(arguments_, unsigned int));
+        default:
+            return va_arg(arguments_, unsigned int);
+        }
+    }
+
+private:
+    va_list arguments_;
+};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Decimal digits as an int; a value too large for one stays at INT_MAX.
+const char* ReadDecimal(const char* cursor, int& value) {
+    value = 0;
+    for (; IsDigit(*cursor); ++cursor) {
+        const int digit = *cursor - '0';
+        value = value > (INT_MAX - digit) / 10 ? INT_MAX : value * 10 + digit;
+    }
+    return cursor;
+}
+
+char* AppendText(char* cursor, const char* text) {
+    while (*text != '\0') {
+        *cursor++ = *text++;
+    }
+    return cursor;
+}
+
+char* AppendDecimal(char* cursor, int value) {
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    while (count > 0) {
+        *cursor++ = digits[--count];
+    }
+    return cursor;
+}
+
+// The runtime names every 64-bit size I64, whether the format said I64 or ll.
+const char* SizeLetters(ArgumentSize size) {
+    switch (size) {
+    case ArgumentSize::kShort:
+        return "h";
+    case ArgumentSize::kLong:
+        return "l";
+    case ArgumentSize::kLongLong:
+        return "I64";
+    default:
+        return "";
+    }
+}
+
+const char* AlternatePrefix(char conversion) {
+    switch (conversion) {
+    case 'x':
+        return "0x";
+    case 'X':
+        return "0X";
+    case 'o':
+        return "0";
+    default:
+        return "";
+    }
+}
+
+// A plus flag outranks a space flag.
+char SignFor(const Specification& spec, bool negative) {
+    if (negative) {
+        return '-';
+    }
+    if (spec.plusSign) {
+        return '+';
+    }
+    return spec.spaceSign ? ' ' : '\0';
+}
+
+std::size_t RenderedLength(int written) { return written < 0 ? 0 : static_cast<std::size_t>(written); }
+
+// Bytes of the first characters UTF-8 characters of text, never past its NUL.
+std::size_t LeadingCharBytes(const char* text, int characters) {
+    std::size_t bytes = 0;
+    for (int taken = 0; taken < characters && text[bytes] != '\0'; ++taken) {
+        const std::uint32_t available =
+            static_cast<std::uint32_t>(strnlen(text + bytes, kLongestUtf8Char));
+        bytes += std::min(CharLengthAt(text + bytes, available, EncodingUtf8), available);
+    }
+    return bytes;
+}
+
+class Formatter {
+public:
+    explicit Formatter(va_list arguments) : arguments_(arguments) {}
+
+    void Run(const char* format);
+    const char* Text() const { return output_.Data(); }
+    std::size_t Length() const { return output_.Size(); }
+
+private:
+    const char* FormatSpecification(const char* cursor);
+    const char* ReadFlags(const char* cursor, Specification& spec);
+    const char* ReadCount(const char* cursor, bool& present, int& value);
+    const char* ReadWidth(const char* cursor, Specification& spec);
+    const char* ReadPrecision(const char* cursor, Specification& spec);
+    const char* ReadSize(const char* cursor, Specification& spec);
+    bool FormatConversion(const Specification& spec);
+
+    Field IntegerField(const Specification& spec, std::uint64_t magnitude, bool negative);
+    Field SignedIntegerField(const Specification& spec);
+    Field UnsignedIntegerField(const Specification& spec);
+    Field FloatingField(const Specification& spec);
+    Field CharacterField();
+    Field TextField(const Specification& spec);
+    Field PointerField();
+    void StoreBytesWritten();
+
+    void EmitField(const Specification& spec, const Field& field);
+    void AppendSign(char sign);
+
+    ArgumentReader arguments_;
+    StackFirstBuffer<kOutputStackCapacity> output_;
+    StackFirstBuffer<kNumberStackCapacity> number_;
+    char character_ = '\0';  // the field text of %c
+};
+
+void Formatter::Run(const char* format) {
+    const char* cursor = format;
+    while (*cursor != '\0') {
+        const char* percent = std::strchr(cursor, '%');
+        if (percent == nullptr) {
+            output_.Append(cursor, std::strlen(cursor));
+            return;
+        }
+        output_.Append(cursor, static_cast<std::size_t>(percent - cursor));
+        cursor = FormatSpecification(percent + 1);
+    }
+}
+
+// Formats the specification after a % and answers where the format goes on.
+// A letter that names no conversion is read again as ordinary text.
+const char* Formatter::FormatSpecification(const char* cursor) {
+    Specification spec;
+    cursor = ReadFlags(cursor, spec);
+    if (*cursor == '%') {
+        output_.Append(cursor, 1);
+        return cursor + 1;
+    }
+    cursor = ReadWidth(cursor, spec);
+    cursor = ReadPrecision(cursor, spec);
+    cursor = ReadSize(cursor, spec);
+    if (*cursor == '\0') {
+        return cursor;  // the format ended inside the specification
+    }
+    spec.conversion = *cursor;
+    return FormatConversion(spec) ? cursor + 1 : cursor;
+}
+
+const char* Formatter::ReadFlags(const char* cursor, Specification& spec) {
+    for (;; ++cursor) {
+        switch (*cursor) {
+        case '-':
+            spec.leftJustify = true;
+            break;
+        case '+':
+            spec.plusSign = true;
+            break;
+        case ' ':
+            spec.spaceSign = true;
+            break;
+        case '0':
+            spec.zeroPad = true;
+            break;
+        case '#':
+            spec.alternate = true;
+            break;
+        default:
+            // Left-justified fields are padded on the right, with spaces.
+            spec.zeroPad = spec.zeroPad && !spec.leftJustify;
+            return cursor;
+        }
+    }
+}
+
+// A * takes the next int argument; digits are read as they stand.
+const char* Formatter::ReadCount(const char* cursor, bool& present, int& value) {
+    present = true;
+    if (*cursor == '*') {
+        value = arguments_.NextInt();
+        return cursor + 1;
+    }
+    if (IsDigit(*cursor)) {
+        return ReadDecimal(cursor, value);
+    }
+    present = false;
+    return cursor;
+}
+
+const char* Formatter::ReadWidth(const char* cursor, Specification& spec) {
+    bool present = false;
+    int value = 0;
+    cursor = ReadCount(cursor, present, value);
+    spec.width = present && value > 0 ? value : 0;
+    return cursor;
+}
+
+// A period followed by neither * nor digits, or a negative value, leaves
+// the precision absent rather than zero.
+const char* Formatter::ReadPrecision(const char* cursor, Specification& spec) {
+    if (*cursor != '.') {
+        return cursor;
+    }
+    bool present = false;
+    int value = 0;
+    cursor = ReadCount(cursor + 1, present, value);
+    spec.precision = present && value >= 0 ? value : kPrecisionAbsent;
+    return cursor;
+}
+
+// An I that does not begin I64 is left to be the conversion letter.
+const char* Formatter::ReadSize(const char* cursor, Specification& spec) {
+    if (std::strncmp(cursor, "I64", 3) == 0) {
+        spec.size = ArgumentSize::kLongLong;
+        return cursor + 3;
+    }
+    if (std::strncmp(cursor, "ll", 2) == 0) {
+        spec.size = ArgumentSize::kLongLong;
+        return cursor + 2;
+    }
+    if (*cursor == 'h') {
+        spec.size = ArgumentSize::kShort;
+        return cursor + 1;
+    }
+    if (*cursor == 'l') {
+        spec.size = ArgumentSize::kLong;
+        return cursor + 1;
+    }
+    return cursor;
+}
+
+// Answers false when the letter names no conversion: the field is empty.
+bool Formatter::FormatConversion(const Specification& spec) {
+    switch (spec.conversion) {
+    case 'd':
+    case 'i':
+        EmitField(spec, SignedIntegerField(spec));
+        return true;
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+        EmitField(spec, UnsignedIntegerField(spec));
+        return true;
+    case 'e':
+    case 'f':
+    case 'g':
+    case 'E':
+    case 'G':
+        EmitField(spec, FloatingField(spec));
+        return true;
+    case 'c':
+        EmitField(spec, CharacterField());
+        return true;
+    case 's':
+        EmitField(spec, TextField(spec));
+        return true;
+    case 'p':
+        EmitField(spec, PointerField());
+        return true;
+    case 'n':
+        StoreBytesWritten();
+        return true;
+    default:
+        EmitField(spec, Field{});
+        return false;
+    }
+}
+
+// The runtime renders only the digits of the magnitude, from a format of
+// the size letters and the conversion (u for a negative value); sign,
+// prefix and padding are laid around them here.
+Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude, bool negative) {
+    char reduced[8];
+    char* end = AppendText(reduced, "%");
+    end = AppendText(end, SizeLetters(spec.size));
+    *end++ = negative ? 'u' : spec.conversion;
+    *end = '\0';
+
+    char* digits = number_.Reserve(kNumberStackCapacity);
+    const int written = spec.size == ArgumentSize::kLongLong
+                            ? std::snprintf(digits, kNumberStackCapacity, reduced,
+                                            static_cast<unsigned long long>(magnitude))
+                            : std::snprintf(digits, kNumberStackCapacity, reduced,
+                                            static_cast<unsigned int>(magnitude));
+    Field field;
+    field.text = digits;
+    field.length = RenderedLength(written);
+    field.precisionSetsDigits = true;
+    return field;
+}
+
+Field Formatter::SignedIntegerField(const Specification& spec) {
+    const std::int64_t value = arguments_.NextSigned(spec.size);
+    const bool negative = value < 0;
+    // Negated as unsigned, so the most negative value has a magnitude too.
+    const std::uint64_t magnitude =
+        negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+    Field field = IntegerField(spec, magnitude, negative);
+    field.sign = SignFor(spec, negative);
+    return field;
+}
+
+Field Formatter::UnsignedIntegerField(const Specification& spec) {
+    Field field = IntegerField(spec, arguments_.NextUnsigned(spec.size), false);
+    if (spec.alternate) {
+        field.prefix = AlternatePrefix(spec.conversion);
+    }
+    return field;
+}
+
+// The runtime renders the magnitude from a format of #, the precision and
+// the conversion letter. NaN and negative zero do not compare below zero
+// and keep the runtime's own sign.
+Field Formatter::FloatingField(const Specification& spec) {
+    double value = arguments_.NextDouble();
+    const bool negative = value < 0;
+    if (negative) {
+        value = -value;
+    }
+
+    char reduced[24];
+    char* end = AppendText(reduced, spec.alternate ? "%#" : "%");
+    if (spec.precision != kPrecisionAbsent) {
+        *end++ = '.';
+        end = AppendDecimal(end, spec.precision);
+    }
+    *end++ = spec.conversion;
+    *end = '\0';
+
+    std::size_t capacity = number_.Capacity();
+    int written = std::snprintf(number_.Reserve(capacity), capacity, reduced, value);
+    if (written >= 0 && static_cast<std::size_t>(written) >= capacity) {
+        while (capacity <= static_cast<std::size_t>(written)) {
+            capacity *= 2;
+        }
+        written = std::snprintf(number_.Reserve(capacity), capacity, reduced, value);
+    }
+    Field field;
+    field.text = number_.Data();
+    field.length = RenderedLength(written);
+    field.sign = SignFor(spec, negative);
+    return field;
+}
+
+Field Formatter::CharacterField() {
+    character_ = static_cast<char>(arguments_.NextInt());
+    Field field;
+    field.text = &character_;
+    field.length = 1;
+    return field;
+}
+
+// A precision takes that many UTF-8 characters from the start of the text.
+Field Formatter::TextField(const Specification& spec) {
+    const char* text = static_cast<const char*>(arguments_.NextPointer());
+    if (text == nullptr) {
+        text = kNullText;
+    }
+    Field field;
+    field.text = text;
+    field.length = spec.precision == kPrecisionAbsent ? std::strlen(text)
+                                                      : LeadingCharBytes(text, spec.precision);
+    return field;
+}
+
+Field Formatter::PointerField() {
+    char* digits = number_.Reserve(kNumberStackCapacity);
+    const int written = std::snprintf(digits, kNumberStackCapacity, "%p", arguments_.NextPointer());
+    Field field;
+    field.text = digits;
+    field.length = RenderedLength(written);
+    return field;
+}
+
+void Formatter::StoreBytesWritten() {
+    int* target = static_cast<int*>(arguments_.NextPointer());
+    if (target != nullptr) {
+        *target = static_cast<int>(output_.Size());
+    }
+}
+
+// Widths and precisions count UTF-8 characters. Zero padding goes after
+// the sign and before the prefix; left-justified fields pad on the right.
+void Formatter::EmitField(const Specification& spec, const Field& field) {
+    std::int64_t chars =
+        CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8);
+    std::int64_t zeros = 0;
+    if (field.precisionSetsDigits && spec.precision > chars) {
+        zeros = spec.precision - chars;
+    }
+    const std::size_t prefixLength = std::strlen(field.prefix);
+    chars += static_cast<std::int64_t>(prefixLength) + (field.sign != '\0' ? 1 : 0);
+    const std::int64_t pad = spec.width > 0 ? spec.width - zeros - chars : 0;
+
+    if (spec.zeroPad) {
+        AppendSign(field.sign);
+    }
+    if (pad > 0 && !spec.leftJustify) {
+        output_.AppendRepeated(spec.zeroPad ? '0' : ' ', static_cast<std::size_t>(pad));
+    }
+    if (!spec.zeroPad) {
+        AppendSign(field.sign);
+    }
+    output_.Append(field.prefix, prefixLength);
+    output_.AppendRepeated('0', static_cast<std::size_t>(zeros));
+    output_.Append(field.text, field.length);
+    if (pad > 0 && spec.leftJustify) {
+        output_.AppendRepeated(' ', static_cast<std::size_t>(pad));
+    }
+}
+
+void Formatter::AppendSign(char sign) {
+    if (sign != '\0') {
+        output_.Append(&sign, 1);
+    }
+}
+
+}  // namespace
+
+void FormatText(PooledString& output, const char* format, va_list arguments) {
+    if (format == nullptr) {
+        output.clear();
+        return;
+    }
+    Formatter formatter(arguments);
+    formatter.Run(format);
+    output.assign(formatter.Text(), formatter.Length());
+}
