@@ -17,3 +17,7 @@ constexpr CharacterEncoding EncodingUtf16 = 16;
 constexpr CharacterEncoding EncodingLocale = -1;
 // The library's own string encoding, which is UTF-8.
 constexpr CharacterEncoding EncodingInternal = -2;
+
+// The stored form an encoding stands for: the internal encoding is UTF-8 and
+// the locale encoding is the locale's code page (0 when it is unknown).
+CharacterEncoding ResolveEncoding(CharacterEncoding encoding);
