@@ -4,8 +4,9 @@
 // order of StartupList.cpp and destroyed in reverse at unload.
 
 #include "memory/LibraryAllocator.h"
-#include "memory/PageAllocator.h"
 #include "memory/PoolSet.h"
+#include "memory/SubRegionSource.h"
+#include "memory/VirtualRegionSource.h"
 #include "sync/CriticalSection.h"
 #include "sync/TryEnterLoader.h"
 
