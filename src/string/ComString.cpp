@@ -1,0 +1,424 @@
+#include "string/ComString.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstring>
+#include <utility>
+
+#include "director/DestructorSlot.h"
+#include "string/StringFormatter.h"
+#include "text/TextConversion.h"
+
+namespace {
+
+// Bytes from here on take the wide case mapping.
+constexpr unsigned char kFirstNonAsciiByte = 0x80;
+// A UTF-8 character is never longer than this.
+constexpr std::uint32_t kLongestUtf8Sequence = 6;
+// Sequences up to this long decode to a character of the 16-bit range;
+// longer ones are supplementary characters that one unit cannot hold.
+constexpr std::uint32_t kLongestSingleUnitSequence = 3;
+constexpr char kUnrepresentableUnit = '?';
+constexpr wchar_t kLastAsciiUnit = 0x7F;
+
+int LowerAscii(int character) { return std::tolower(character); }
+int UpperAscii(int character) { return std::toupper(character); }
+wint_t LowerUnit(wint_t unit) { return std::towlower(unit); }
+wint_t UpperUnit(wint_t unit) { return std::towupper(unit); }
+
+std::int32_t SignOf(int comparison) {
+    return (comparison > 0) - (comparison < 0);
+}
+
+// The length of a NUL-terminated text, reading no further than limit bytes.
+std::size_t BoundedLength(const char* text, std::size_t limit) {
+    std::size_t length = 0;
+    while (length < limit && text[length] != '\0') {
+        ++length;
+    }
+    return length;
+}
+
+std::uint32_t ResolveLength(const char* chars, std::int32_t length) {
+    return length == -1 ? static_cast<std::uint32_t>(std::strlen(chars))
+                        : static_cast<std::uint32_t>(length);
+}
+
+}  // namespace
+
+ComString::ComString() = default;
+
+ComString::ComString(const char* text) {
+    AssignText(text);
+}
+
+ComString::ComString(const char* chars, std::uint32_t length) {
+    AssignChars(chars, length);
+}
+
+ComString::ComString(const PooledString& text) : text_(text) {}
+
+ComString::ComString(const ComString& other, std::uint32_t position, std::uint32_t count)
+    : text_(other.text_, position, count) {}
+
+ComString::ComString(KPString* other) : text_(other->Data(), other->Length()) {}
+
+ComString::ComString(const ComString& other) : text_(other.text_) {}
+
+ComString::ComString(ComString&& other) noexcept : text_(std::move(other.text_)) {}
+
+ComString& ComString::operator=(const ComString& other) {
+    text_ = other.text_;
+    return *this;
+}
+
+ComString& ComString::operator=(ComString&& other) noexcept {
+    text_ = std::move(other.text_);
+    return *this;
+}
+
+ComString::~ComString() = default;
+
+bool ComString::QueryInterface(InterfaceId id, void** out) {
+    if (id != kIdKPUnknown && id != kIdKPString) {
+        return false;
+    }
+    *out = static_cast<KPString*>(this);
+    AddRef();
+    return true;
+}
+
+std::uint32_t ComString::AddRef() {
+    return ++refCount_;
+}
+
+std::uint32_t ComString::Release() {
+    // A fresh string has count 0: its first Release ends it as well.
+    if (refCount_ <= 1) {
+        DestructorSlot(kDestructorFreesMemory);
+        return 0;
+    }
+    return --refCount_;
+}
+
+void ComString::AssignChars(const char* chars, std::uint32_t length) {
+    if (chars == nullptr) {
+        text_.clear();
+        return;
+    }
+    text_.assign(chars, length);
+}
+
+void ComString::AssignText(const char* text) {
+    if (text == nullptr) {
+        text_.clear();
+        return;
+    }
+    text_.assign(text);
+}
+
+const char* ComString::CStr() {
+    return text_.c_str();
+}
+
+const char* ComString::Data() {
+    return text_.data();
+}
+
+std::uint32_t ComString::Length() {
+    return static_cast<std::uint32_t>(text_.size());
+}
+
+bool ComString::EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) {
+    return EqualsBytes(chars, ResolveLength(chars, length), caseSensitive);
+}
+
+bool ComString::IsEqual(KPString* other, bool caseSensitive) {
+    return EqualsString(other, caseSensitive);
+}
+
+bool ComString::EqualsString(KPString* other, bool caseSensitive) {
+    return EqualsBytes(other->Data(), other->Length(), caseSensitive);
+}
+
+std::int32_t ComString::CompareChars(const char* chars, std::int32_t length, bool caseSensitive) {
+    return CompareBytes(chars, ResolveLength(chars, length), caseSensitive);
+}
+
+std::int32_t ComString::CompareString(KPString* other, bool caseSensitive) {
+    return CompareBytes(other->Data(), other->Length(), caseSensitive);
+}
+
+KPString* ComString::CopyFrom(KPString* other) {
+    AssignString(other);
+    return this;
+}
+
+void ComString::AssignString(KPString* other) {
+    AssignChars(other->Data(), other->Length());
+}
+
+void ComString::Resize(std::uint32_t length) {
+    text_.resize(length);
+}
+
+KPString* ComString::AppendString(KPString* other) {
+    text_.append(other->CStr(), other->Length());
+    return this;
+}
+
+KPString* ComString::AppendChars(const char* chars, std::uint32_t length) {
+    text_.append(chars, length);
+    return this;
+}
+
+KPString* ComString::InsertString(std::uint32_t position, KPString* other) {
+    text_.insert(position, other->CStr(), other->Length());
+    return this;
+}
+
+KPString* ComString::InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) {
+    text_.insert(position, chars, length);
+    return this;
+}
+
+KPString* ComString::ReplaceWithString(std::uint32_t position, KPString* other) {
+    text_.replace(position, other->Length(), other->CStr());
+    return this;
+}
+
+KPString* ComString::ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) {
+    text_.replace(position, count, text);
+    return this;
+}
+
+KPString* ComString::Erase(std::uint32_t position, std::uint32_t count) {
+    text_.erase(position, count);
+    return this;
+}
+
+std::uint32_t ComString::FindString(KPString* other, std::uint32_t start, bool caseSensitive) {
+    return Search(other->CStr(), start, caseSensitive, SearchDirection::kForward);
+}
+
+std::uint32_t ComString::FindText(const char* text, std::uint32_t start, bool caseSensitive) {
+    return Search(text, start, caseSensitive, SearchDirection::kForward);
+}
+
+std::uint32_t ComString::FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) {
+    return Search(other->CStr(), start, caseSensitive, SearchDirection::kBackward);
+}
+
+std::uint32_t ComString::FindLastText(const char* text, std::uint32_t start, bool caseSensitive) {
+    return Search(text, start, caseSensitive, SearchDirection::kBackward);
+}
+
+KPString* ComString::Sprintf(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    FormatText(text_, format, arguments);
+    va_end(arguments);
+    return this;
+}
+
+void* ComString::DestructorSlot(unsigned flags) {
+    return RunDestructorSlot(this, flags);
+}
+
+void ComString::ToLower() {
+    ChangeCase(CaseMapping{LowerAscii, LowerUnit});
+}
+
+void ComString::ToUpper() {
+    ChangeCase(CaseMapping{UpperAscii, UpperUnit});
+}
+
+// Plain ASCII is changed in place. From the first other byte on the text is
+// rebuilt character by character: a character of the 16-bit range is decoded
+// to its unit, mapped and encoded again; bytes that are not valid UTF-8 and
+// characters beyond the 16-bit range keep their bytes, so no text is lost or
+// altered by a round trip through a form that cannot hold it.
+void ComString::ChangeCase(const CaseMapping& mapping) {
+    std::size_t position = 0;
+    for (; position < text_.size(); ++position) {
+        const unsigned char byte = static_cast<unsigned char>(text_[position]);
+        if (byte >= kFirstNonAsciiByte) {
+            break;
+        }
+        text_[position] = static_cast<char>(mapping.narrow(byte));
+    }
+    if (position == text_.size()) {
+        return;
+    }
+
+    PooledString changed(text_, 0, position);
+    while (position < text_.size()) {
+        const char* character = text_.data() + position;
+        const unsigned char byte = static_cast<unsigned char>(*character);
+        if (byte < kFirstNonAsciiByte) {
+            changed.push_back(static_cast<char>(mapping.narrow(byte)));
+            ++position;
+            continue;
+        }
+        wchar_t unit = 0;
+        std::uint32_t unitCount = 1;
+        const std::uint32_t available = static_cast<std::uint32_t>(
+            std::min<std::size_t>(text_.size() - position, kLongestUtf8Sequence));
+        const std::uint32_t consumed =
+            ConvertText(character, available, EncodingUtf8, &unit, &unitCount, EncodingUtf16);
+        if (consumed == 0) {
+            changed.push_back(*character);
+            ++position;
+            continue;
+        }
+        const wchar_t mapped = static_cast<wchar_t>(mapping.wide(unit));
+        if (consumed > kLongestSingleUnitSequence || mapped == unit) {
+            changed.append(character, consumed);
+        } else {
+            char encoded[kLongestSingleUnitSequence];
+            std::uint32_t encodedCount = sizeof encoded;
+            ConvertText(&mapped, 1, EncodingUtf16, encoded, &encodedCount, EncodingUtf8);
+            changed.append(encoded, encodedCount);
+        }
+        position += consumed;
+    }
+    text_.swap(changed);
+}
+
+PooledString ComString::LowerCopy(const char* chars, std::size_t length) {
+    ComString copy(chars, static_cast<std::uint32_t>(length));
+    copy.ToLower();
+    return std::move(copy.text_);
+}
+
+bool ComString::EqualsBytes(const char* chars, std::uint32_t length, bool caseSensitive) const {
+    if (length != text_.size()) {
+        return false;
+    }
+    if (caseSensitive) {
+        return std::strncmp(text_.c_str(), chars, length) == 0;
+    }
+    return LowerCopy(text_.data(), text_.size()) == LowerCopy(chars, length);
+}
+
+std::int32_t ComString::CompareBytes(const char* chars, std::uint32_t length,
+                                     bool caseSensitive) const {
+    std::int32_t order = 0;
+    if (caseSensitive) {
+        order = SignOf(std::strncmp(text_.c_str(), chars, std::min<std::size_t>(text_.size(), length)));
+    } else {
+        const PooledString lowerThis = LowerCopy(text_.data(), text_.size());
+        const PooledString lowerOther = LowerCopy(chars, length);
+        order = SignOf(std::memcmp(lowerThis.data(), lowerOther.data(),
+                                   std::min(lowerThis.size(), lowerOther.size())));
+    }
+    if (order != 0) {
+        return order;
+    }
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(text_.size()) - length);
+}
+
+std::uint32_t ComString::Search(const char* text, std::uint32_t start, bool caseSensitive,
+                                SearchDirection direction) const {
+    const auto locate = [&](const PooledString& haystack, const char* needle, std::size_t length) {
+        return static_cast<std::uint32_t>(direction == SearchDirection::kForward
+                                              ? haystack.find(needle, start, length)
+                                              : haystack.rfind(needle, start, length));
+    };
+    const std::size_t length = std::strlen(text);
+    if (caseSensitive) {
+        return locate(text_, text, length);
+    }
+    const PooledString lowerNeedle = LowerCopy(text, length);
+    return locate(LowerCopy(text_.data(), text_.size()), lowerNeedle.data(), lowerNeedle.size());
+}
+
+ComString ComString::Substring(std::uint32_t position, std::uint32_t count) const {
+    if (position >= text_.size()) {
+        return ComString();
+    }
+    return ComString(*this, position, count);
+}
+
+ComString ComString::Left(std::uint32_t n) const {
+    return ComString(*this, 0, n);
+}
+
+ComString ComString::Right(std::uint32_t n) const {
+    const std::size_t length = text_.size();
+    return ComString(*this, static_cast<std::uint32_t>(length - std::min<std::size_t>(n, length)));
+}
+
+ComString& ComString::AppendAtMost(const char* text, std::uint32_t n) {
+    text_.append(text, BoundedLength(text, n));
+    return *this;
+}
+
+ComString ComString::SplitAt(const char* separator) {
+    if (separator == nullptr || *separator == '\0') {
+        return *this;
+    }
+    const std::size_t found = text_.find(separator);
+    if (found == PooledString::npos) {
+        return ComString();
+    }
+    ComString front;
+    MoveFrontTo(front, found, found + std::strlen(separator));
+    return front;
+}
+
+bool ComString::NextToken(char separator, ComString& token) {
+    for (;;) {
+        const std::size_t found = text_.find(separator);
+        if (found == PooledString::npos) {
+            break;
+        }
+        const std::size_t next = text_.find_first_not_of(separator, found);
+        if (found != 0) {
+            MoveFrontTo(token, found, next);
+            return true;
+        }
+        text_.erase(0, next);
+    }
+    if (text_.empty()) {
+        return false;
+    }
+    MoveFrontTo(token, PooledString::npos, PooledString::npos);
+    return true;
+}
+
+bool ComString::SplitAtChar(char separator, ComString& token) {
+    const std::size_t found = text_.find(separator);
+    if (found == PooledString::npos) {
+        MoveFrontTo(token, PooledString::npos, PooledString::npos);
+        return false;
+    }
+    MoveFrontTo(token, found, found + 1);
+    return true;
+}
+
+void ComString::MoveFrontTo(ComString& token, std::size_t length, std::size_t removed) {
+    PooledString front(text_, 0, length);
+    text_.erase(0, removed);
+    token.text_.swap(front);
+}
+
+PooledWideString ComString::WidenText(std::string_view text) {
+    PooledWideString wide;
+    wide.reserve(text.size());
+    for (const char byte : text) {
+        // Sign extension is the contract: 0x80..0xFF give 0xFF80..0xFFFF.
+        wide.push_back(static_cast<wchar_t>(static_cast<signed char>(byte)));
+    }
+    return wide;
+}
+
+PooledString ComString::NarrowText(std::wstring_view text) {
+    PooledString narrow;
+    narrow.reserve(text.size());
+    for (const wchar_t unit : text) {
+        narrow.push_back(unit <= kLastAsciiUnit ? static_cast<char>(unit) : kUnrepresentableUnit);
+    }
+    return narrow;
+}
