@@ -2,6 +2,14 @@
 
 #include <cstdint>
 
+// <windows.h> defines CompareString and FindText as macros for its own A and
+// W functions, which would rename those two slots in every file that sees
+// it first. Including it here and dropping the two macros keeps the names
+// the same whatever the include order.
+#include <windows.h>
+#undef CompareString
+#undef FindText
+
 #include "director/KPUnknown.h"
 
 enum : InterfaceId {
