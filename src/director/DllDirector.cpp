@@ -2,7 +2,7 @@
 
 #include "director/DestructorSlot.h"
 #include "director/HostInterfaces.h"
-#include "string/KPString.h"
+#include "string/ComString.h"
 
 DllDirector::DllDirector() {
     classes_.reserve(kInitialClassRoom);
@@ -150,6 +150,18 @@ bool DllDirector::PhaseHook5() { return true; }
 bool DllDirector::PhaseHook6() { return true; }
 bool DllDirector::PhaseHook7() { return true; }
 bool DllDirector::PhaseHook8() { return true; }
+
+void DllDirector::AddChildDirector(DllDirector* child) {
+    ComString path(libraryPath_);
+    child->ConnectToHost(GetCom(), &path);
+    // By index and up to the count seen now: a director adopting itself
+    // walks the array it is appending to.
+    const std::size_t descendantCount = child->children_.size();
+    for (std::size_t index = 0; index < descendantCount; ++index) {
+        AddChildDirector(child->children_[index]);
+    }
+    children_.push_back(child);
+}
 
 void DllDirector::AddObjectFactory(std::uint32_t classId, ObjectFactory factory) {
     AddClassRecord(classId, ClassRecord{FactoryKind::kObject, factory, nullptr});

@@ -56,6 +56,13 @@ public:
     bool PhaseHook7() override;
     bool PhaseHook8() override;
 
+    // Adopts child, and before it every director child had adopted, so that
+    // all descendants become direct children. Each is connected with this
+    // director's KPCOM and path, which a child refuses while this director
+    // is unconnected; a later ConnectToHost connects them. No reference is
+    // taken on the children.
+    void AddChildDirector(DllDirector* child);
+
     // The first registration of a class ID stays; later ones are dropped.
     void AddObjectFactory(std::uint32_t classId, ObjectFactory factory);
     void AddInterfaceFactory(std::uint32_t classId, InterfaceFactory factory);
