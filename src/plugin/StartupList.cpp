@@ -39,3 +39,4 @@ TryEnterLoader g_tryEnterLoader;
 
 // 12. Timers: the counters' calibration, last because it briefly runs the
 //     process at real-time priority.
+TimerCalibration g_timerCalibration;

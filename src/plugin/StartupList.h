@@ -9,6 +9,7 @@
 #include "memory/VirtualRegionSource.h"
 #include "sync/CriticalSection.h"
 #include "sync/TryEnterLoader.h"
+#include "sysinfo/TimerCalibration.h"
 
 extern VirtualRegionSource g_largePageAllocator;
 extern SubRegionSource g_smallPageAllocator;
@@ -16,3 +17,4 @@ extern CriticalSection g_pageLock;
 extern PoolSet g_unusedPoolSet;
 extern LibraryAllocator g_libraryAllocator;
 extern TryEnterLoader g_tryEnterLoader;
+extern TimerCalibration g_timerCalibration;

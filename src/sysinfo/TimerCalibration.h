@@ -1,0 +1,69 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The units a timer can report in, finest first.
+enum class TimeUnit { Nanosecond, Microsecond, Millisecond, Second, Minute };
+
+constexpr std::size_t kTimeUnitCount = 5;
+
+// How one counter's ticks convert, indexed by TimeUnit.
+struct TickConversion {
+    std::array<float, kTimeUnitCount> unitsPerTick;
+    std::array<float, kTimeUnitCount> ticksPerUnit;
+
+    float UnitsPerTick(TimeUnit unit) const;
+    float TicksPerUnit(TimeUnit unit) const;
+};
+
+// What the calibration measured, process-wide. All zero until a calibration
+// has run.
+struct CalibrationValues {
+    std::uint64_t counterFrequency;
+    std::uint64_t cpuFrequency;
+    TickConversion counter;
+    TickConversion cpu;
+    // The smallest cost of two back-to-back reads, in the counter's ticks.
+    std::uint64_t counterOverhead;
+    std::uint64_t cpuOverhead;
+};
+
+// Measures both counters' frequencies and read costs, once, when the library
+// is loaded. The frequency measurement runs the whole process at real-time
+// priority (for up to about half a second), so that nothing preempts it
+// between the paired reads; the previous priorities come back afterwards.
+//
+// The library builds one calibration at load time. A calibration built later
+// measures again and takes over the process-wide values for its lifetime,
+// giving the previous ones back when it is destroyed.
+class TimerCalibration {
+public:
+    TimerCalibration();
+    ~TimerCalibration();
+
+    TimerCalibration(const TimerCalibration&) = delete;
+    TimerCalibration& operator=(const TimerCalibration&) = delete;
+
+    static const CalibrationValues& Values();
+
+    static float CounterNsPerTick();
+    static float CounterUsPerTick();
+    static float CounterMsPerTick();
+    static float CounterSecondsPerTick();
+    static float CounterMinutesPerTick();
+    static float CpuNsPerTick();
+    static float CpuUsPerTick();
+    static float CpuMsPerTick();
+    static float CpuSecondsPerTick();
+    static float CpuMinutesPerTick();
+
+private:
+    CalibrationValues previous_;
+};
+
+// The performance counter's ticks per second, and the time-stamp counter's:
+// taken as the same when both counters show nearly the same value (the
+// performance counter then runs on the time-stamp clock), else timed against
+// the performance counter over at least a third of a second.
+void MeasureCounterFrequencies(std::uint64_t* counterFrequency, std::uint64_t* cpuFrequency);
