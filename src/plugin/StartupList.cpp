@@ -27,7 +27,11 @@ LibraryAllocator g_libraryAllocator;
 // 6. TryEnterCriticalSection, looked up for CriticalSection::TryLock.
 TryEnterLoader g_tryEnterLoader;
 
-// 7. Dates: the two global dates, 1 January 1901 and 5 February 2037.
+// 7. Dates: the two global dates, 1 January 1901 and 5 February 2037: the
+//    first day a TimeValue counts and the last whole day it covers, as
+//    days of year counted from 1 January 1901.
+Date g_timeValueFirstDay(0, 0);
+Date g_timeValueLastDay(49709, 0);
 
 // 8. Messages: the message pool's pool set and its lock.
 

@@ -10,6 +10,7 @@
 #include "sync/CriticalSection.h"
 #include "sync/TryEnterLoader.h"
 #include "sysinfo/TimerCalibration.h"
+#include "time/Date.h"
 
 extern VirtualRegionSource g_largePageAllocator;
 extern SubRegionSource g_smallPageAllocator;
@@ -17,4 +18,6 @@ extern CriticalSection g_pageLock;
 extern PoolSet g_unusedPoolSet;
 extern LibraryAllocator g_libraryAllocator;
 extern TryEnterLoader g_tryEnterLoader;
+extern Date g_timeValueFirstDay;
+extern Date g_timeValueLastDay;
 extern TimerCalibration g_timerCalibration;

@@ -116,6 +116,10 @@ bool Timer::CountsInUnits() const {
     return kind_ >= Nanoseconds && kind_ <= Minutes;
 }
 
+// The kinds with a unit stand in the order of TimeUnit.
+static_assert(static_cast<int>(TimeUnit::Minute) == Minutes - Nanoseconds,
+              "unit kinds and time units must line up");
+
 TimeUnit Timer::Unit() const {
     return static_cast<TimeUnit>(kind_ - Nanoseconds);
 }

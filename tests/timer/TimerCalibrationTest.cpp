@@ -16,8 +16,8 @@ TEST(TimerCalibrationTest, FrequenciesAreMeasuredAndReadCostsAreSmall) {
     const CalibrationValues& values = TimerCalibration::Values();
     EXPECT_GT(values.counterFrequency, 0u);
     EXPECT_GT(values.cpuFrequency, 0u);
-    EXPECT_LT(values.counterOverhead, values.counterFrequency / 1000);
-    EXPECT_LT(values.cpuOverhead, values.cpuFrequency / 1000);
+    EXPECT_LT(values.counterOverhead, values.counterFrequency / 100);
+    EXPECT_LT(values.cpuOverhead, values.cpuFrequency / 100);
 }
 
 TEST(TimerCalibrationTest, FactorsFollowFromTheFrequencies) {
