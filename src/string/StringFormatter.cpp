@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "text/CharacterUnits.h"
+#include "text/Utf8Sequence.h"
 
 namespace {
 
@@ -41,14 +43,24 @@ public:
         return data_;
     }
 
+    // Most pieces of a field are empty: they cost no call at all.
     void Append(const char* chars, std::size_t count) {
-        std::memcpy(RoomFor(count), chars, count);
-        size_ += count;
+        if (count != 0) {
+            std::memcpy(RoomFor(count), chars, count);
+            size_ += count;
+        }
+    }
+
+    void AppendChar(char c) {
+        *RoomFor(1) = c;
+        ++size_;
     }
 
     void AppendRepeated(char c, std::size_t count) {
-        std::memset(RoomFor(count), c, count);
-        size_ += count;
+        if (count != 0) {
+            std::memset(RoomFor(count), c, count);
+            size_ += count;
+        }
     }
 
 private:
@@ -97,8 +109,9 @@ struct Field {
     const char* text = "";
     std::size_t length = 0;
     char sign = '\0';  // '\0': none
-    const char* prefix = "";
+    std::string_view prefix;
     bool precisionSetsDigits = false;  // integers: precision is a minimum digit count
+    bool asciiOnly = false;            // the runtime's number texts: one byte per character
 };
 
 // Reads the variable arguments one at a time, in the order the format asks
@@ -186,7 +199,7 @@ const char* SizeLetters(ArgumentSize size) {
     }
 }
 
-const char* AlternatePrefix(char conversion) {
+std::string_view AlternatePrefix(char conversion) {
     switch (conversion) {
     case 'x':
         return "0x";
@@ -212,12 +225,26 @@ char SignFor(const Specification& spec, bool negative) {
 
 std::size_t RenderedLength(int written) { return written < 0 ? 0 : static_cast<std::size_t>(written); }
 
+// Bytes before the NUL, counting no further than limit.
+std::uint32_t BytesUpTo(const char* text, std::uint32_t limit) {
+    std::uint32_t count = 0;
+    while (count < limit && text[count] != '\0') {
+        ++count;
+    }
+    return count;
+}
+
 // Bytes of the first characters UTF-8 characters of text, never past its NUL.
+// Only a lead byte can begin a character of more than one byte, so the
+// character rules are consulted there alone.
 std::size_t LeadingCharBytes(const char* text, int characters) {
     std::size_t bytes = 0;
     for (int taken = 0; taken < characters && text[bytes] != '\0'; ++taken) {
-        const std::uint32_t available =
-            static_cast<std::uint32_t>(strnlen(text + bytes, kLongestUtf8Char));
+        if (!IsUtf8Lead(static_cast<unsigned char>(text[bytes]))) {
+            ++bytes;
+            continue;
+        }
+        const std::uint32_t available = BytesUpTo(text + bytes, kLongestUtf8Char);
         bytes += std::min(CharLengthAt(text + bytes, available, EncodingUtf8), available);
     }
     return bytes;
@@ -258,16 +285,16 @@ private:
     char character_ = '\0';  // the field text of %c
 };
 
+// Ordinary text is copied a run at a time, up to the next % or the end.
 void Formatter::Run(const char* format) {
     const char* cursor = format;
     while (*cursor != '\0') {
-        const char* percent = std::strchr(cursor, '%');
-        if (percent == nullptr) {
-            output_.Append(cursor, std::strlen(cursor));
-            return;
+        const char* runEnd = cursor;
+        while (*runEnd != '\0' && *runEnd != '%') {
+            ++runEnd;
         }
-        output_.Append(cursor, static_cast<std::size_t>(percent - cursor));
-        cursor = FormatSpecification(percent + 1);
+        output_.Append(cursor, static_cast<std::size_t>(runEnd - cursor));
+        cursor = *runEnd == '%' ? FormatSpecification(runEnd + 1) : runEnd;
     }
 }
 
@@ -277,7 +304,7 @@ const char* Formatter::FormatSpecification(const char* cursor) {
     Specification spec;
     cursor = ReadFlags(cursor, spec);
     if (*cursor == '%') {
-        output_.Append(cursor, 1);
+        output_.AppendChar('%');
         return cursor + 1;
     }
     cursor = ReadWidth(cursor, spec);
@@ -353,11 +380,11 @@ const char* Formatter::ReadPrecision(const char* cursor, Specification& spec) {
 
 // An I that does not begin I64 is left to be the conversion letter.
 const char* Formatter::ReadSize(const char* cursor, Specification& spec) {
-    if (std::strncmp(cursor, "I64", 3) == 0) {
+    if (cursor[0] == 'I' && cursor[1] == '6' && cursor[2] == '4') {
         spec.size = ArgumentSize::kLongLong;
         return cursor + 3;
     }
-    if (std::strncmp(cursor, "ll", 2) == 0) {
+    if (cursor[0] == 'l' && cursor[1] == 'l') {
         spec.size = ArgumentSize::kLongLong;
         return cursor + 2;
     }
@@ -420,15 +447,15 @@ Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude
     *end++ = negative ? 'u' : spec.conversion;
     *end = '\0';
 
+    // 64 bytes hold the digits of any 64-bit value in any base.
     char* digits = number_.Reserve(kNumberStackCapacity);
     const int written = spec.size == ArgumentSize::kLongLong
-                            ? std::snprintf(digits, kNumberStackCapacity, reduced,
-                                            static_cast<unsigned long long>(magnitude))
-                            : std::snprintf(digits, kNumberStackCapacity, reduced,
-                                            static_cast<unsigned int>(magnitude));
+                            ? std::sprintf(digits, reduced, static_cast<unsigned long long>(magnitude))
+                            : std::sprintf(digits, reduced, static_cast<unsigned int>(magnitude));
     Field field;
     field.text = digits;
     field.length = RenderedLength(written);
+    field.asciiOnly = true;
     field.precisionSetsDigits = true;
     return field;
 }
@@ -482,6 +509,7 @@ Field Formatter::FloatingField(const Specification& spec) {
     Field field;
     field.text = number_.Data();
     field.length = RenderedLength(written);
+    field.asciiOnly = true;
     field.sign = SignFor(spec, negative);
     return field;
 }
@@ -509,10 +537,11 @@ Field Formatter::TextField(const Specification& spec) {
 
 Field Formatter::PointerField() {
     char* digits = number_.Reserve(kNumberStackCapacity);
-    const int written = std::snprintf(digits, kNumberStackCapacity, "%p", arguments_.NextPointer());
+    const int written = std::sprintf(digits, "%p", arguments_.NextPointer());
     Field field;
     field.text = digits;
     field.length = RenderedLength(written);
+    field.asciiOnly = true;
     return field;
 }
 
@@ -527,13 +556,14 @@ void Formatter::StoreBytesWritten() {
 // the sign and before the prefix; left-justified fields pad on the right.
 void Formatter::EmitField(const Specification& spec, const Field& field) {
     std::int64_t chars =
-        CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8);
+        field.asciiOnly
+            ? static_cast<std::int64_t>(field.length)
+            : CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8);
     std::int64_t zeros = 0;
     if (field.precisionSetsDigits && spec.precision > chars) {
         zeros = spec.precision - chars;
     }
-    const std::size_t prefixLength = std::strlen(field.prefix);
-    chars += static_cast<std::int64_t>(prefixLength) + (field.sign != '\0' ? 1 : 0);
+    chars += static_cast<std::int64_t>(field.prefix.size()) + (field.sign != '\0' ? 1 : 0);
     const std::int64_t pad = spec.width > 0 ? spec.width - zeros - chars : 0;
 
     if (spec.zeroPad) {
@@ -545,7 +575,7 @@ void Formatter::EmitField(const Specification& spec, const Field& field) {
     if (!spec.zeroPad) {
         AppendSign(field.sign);
     }
-    output_.Append(field.prefix, prefixLength);
+    output_.Append(field.prefix.data(), field.prefix.size());
     output_.AppendRepeated('0', static_cast<std::size_t>(zeros));
     output_.Append(field.text, field.length);
     if (pad > 0 && spec.leftJustify) {
@@ -555,7 +585,7 @@ void Formatter::EmitField(const Specification& spec, const Field& field) {
 
 void Formatter::AppendSign(char sign) {
     if (sign != '\0') {
-        output_.Append(&sign, 1);
+        output_.AppendChar(sign);
     }
 }
 
