@@ -155,6 +155,33 @@ TEST(PageAllocator, AnAddressNoRegionCoversIsIgnored) {
     EXPECT_EQ(pages.released, 0u);
 }
 
+TEST(PageAllocator, ReleasingTheRegionUnderTheCursorMovesTheSearchOn) {
+    FakeRegionSource pages;
+    std::vector<void*> inFirst;
+    for (int i = 0; i < 8; ++i) {
+        inFirst.push_back(pages.AllocatePage(16));
+    }
+    void* inSecond = pages.AllocatePage(16);
+    ASSERT_EQ(Address(inSecond), kFirstBase + kRegion);
+
+    // Open the first region again and fill the second: the next search
+    // wraps round to the first region and leaves the cursor there.
+    pages.FreePage(inFirst[0], 16);
+    for (int i = 0; i < 28; ++i) {
+        pages.AllocatePage(14);
+    }
+    inFirst[0] = pages.AllocatePage(14);
+    ASSERT_EQ(Address(inFirst[0]), kFirstBase);
+
+    for (void* page : inFirst) {
+        pages.FreePage(page, page == inFirst[0] ? 14 : 16);
+    }
+    ASSERT_EQ(pages.released, 1u);
+    pages.FreePage(inSecond, 16);
+    EXPECT_EQ(pages.AllocatePage(16), inSecond);
+    EXPECT_EQ(pages.obtained, 2u);
+}
+
 TEST(PageAllocator, DestructionReleasesOpenRegionsThenFullOnesInAddressOrder) {
     std::vector<std::uint32_t> log;
     {
