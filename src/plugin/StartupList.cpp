@@ -38,6 +38,7 @@ Date g_timeValueLastDay(49709, 0);
 // 9. Files: the wide or narrow file entry points.
 
 // 10. Shell: the loader of ShellExecuteA.
+ShellLoader g_shellLoader;
 
 // 11. Directories: the wide or narrow directory entry points.
 

@@ -10,6 +10,7 @@
 #include "sync/CriticalSection.h"
 #include "sync/TryEnterLoader.h"
 #include "sysinfo/TimerCalibration.h"
+#include "text/ShellLoader.h"
 #include "time/Date.h"
 
 extern VirtualRegionSource g_largePageAllocator;
@@ -20,4 +21,5 @@ extern LibraryAllocator g_libraryAllocator;
 extern TryEnterLoader g_tryEnterLoader;
 extern Date g_timeValueFirstDay;
 extern Date g_timeValueLastDay;
+extern ShellLoader g_shellLoader;
 extern TimerCalibration g_timerCalibration;
