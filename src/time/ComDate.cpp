@@ -12,6 +12,11 @@ ComDate::ComDate(KPDate& other) : Date(other) {}
 
 ComDate::ComDate(const ComDate& other) : Date(other), KPDate() {}
 
+ComDate& ComDate::operator=(const ComDate& other) {
+    Date::operator=(other);
+    return *this;
+}
+
 void* ComDate::DestructorSlot(unsigned flags) { return RunDestructorSlot(this, flags); }
 
 ComDate* ComDate::PostIncrement(void* storage) {

@@ -17,6 +17,8 @@ public:
     explicit ComDate(const Date& value);
     explicit ComDate(KPDate& other);
     ComDate(const ComDate& other);
+    // Takes the other's day number and keeps this date's count.
+    ComDate& operator=(const ComDate& other);
 
     // Date-side slot 3: the destructor; frees the object when bit 0 of flags
     // is set.

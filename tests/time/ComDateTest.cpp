@@ -203,6 +203,11 @@ TEST(ComDateTest, BuiltFromAnotherDateWithCountZero) {
     EXPECT_EQ(fromInterface.AddRef(), 1u);
     EXPECT_EQ(copy.AddRef(), 1u);
     EXPECT_EQ(Date(static_cast<KPDate&>(source)).DayNumber(), k5March2006);
+
+    ComDate target = DateAt(1);
+    target = source;
+    EXPECT_EQ(target.GetDayNumber(), k5March2006);
+    EXPECT_EQ(target.AddRef(), 1u);
 }
 
 }  // namespace
