@@ -21,6 +21,20 @@ constexpr int kPrecisionAbsent = -1;
 // What a null text argument of %s prints, as the C runtimes do.
 constexpr const char* kNullText = "(null)";
 
+// Formats are made of short pieces; copying those in place costs less than
+// a call into the runtime's memcpy.
+constexpr std::size_t kLongestInlineCopy = 16;
+
+void CopyBytes(char* destination, const char* source, std::size_t count) {
+    if (count > kLongestInlineCopy) {
+        std::memcpy(destination, source, count);
+        return;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        destination[index] = source[index];
+    }
+}
+
 // Bytes kept in a fixed array on the stack while they fit. A longer text
 // moves to a pooled string on the heap, which then grows by doubling, so
 // short results never touch the allocator.
@@ -46,7 +60,7 @@ public:
     // Most pieces of a field are empty: they cost no call at all.
     void Append(const char* chars, std::size_t count) {
         if (count != 0) {
-            std::memcpy(RoomFor(count), chars, count);
+            CopyBytes(RoomFor(count), chars, count);
             size_ += count;
         }
     }
