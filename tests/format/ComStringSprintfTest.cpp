@@ -1,0 +1,26 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "string/ComString.h"
+
+namespace {
+
+TEST(ComStringSprintf, ReplacesTheTextAndReturnsTheString) {
+    ComString text("previous");
+    KPString* asInterface = &text;
+    KPString* result = asInterface->Sprintf("Exception code: 0x%08X (%d) %s.", 0xC0000005u,
+                                            static_cast<int>(0xC0000005u), "ACCESS_VIOLATION");
+    EXPECT_EQ(asInterface, result);
+    EXPECT_EQ("Exception code: 0xC0000005 (-1073741819) ACCESS_VIOLATION.",
+              std::string(text.CStr(), text.Length()));
+}
+
+TEST(ComStringSprintf, MayFormatItsOwnText) {
+    ComString text("a text long enough to be kept on the heap by the string");
+    const std::string before(text.CStr());
+    text.Sprintf("[%s] %-4.2s|", text.CStr(), text.CStr());
+    EXPECT_EQ("[" + before + "] a   |", std::string(text.CStr(), text.Length()));
+}
+
+}  // namespace
