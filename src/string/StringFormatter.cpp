@@ -125,7 +125,7 @@ struct Field {
     char sign = '\0';  // '\0': none
     std::string_view prefix;
     bool precisionSetsDigits = false;  // integers: precision is a minimum digit count
-    bool asciiOnly = false;            // the runtime's number texts: one byte per character
+    bool asciiOnly = false;            // digits: one byte per character, nothing to count
 };
 
 // Reads the variable arguments one at a time, in the order the format asks
@@ -239,7 +239,8 @@ char SignFor(const Specification& spec, bool negative) {
 
 std::size_t RenderedLength(int written) { return written < 0 ? 0 : static_cast<std::size_t>(written); }
 
-// Bytes before the NUL, counting no further than limit.
+// Bytes before the NUL, counting no further than limit (a few bytes: a
+// loop in place is cheaper than a call into the runtime).
 std::uint32_t BytesUpTo(const char* text, std::uint32_t limit) {
     std::uint32_t count = 0;
     while (count < limit && text[count] != '\0') {
@@ -523,7 +524,6 @@ Field Formatter::FloatingField(const Specification& spec) {
     Field field;
     field.text = number_.Data();
     field.length = RenderedLength(written);
-    field.asciiOnly = true;
     field.sign = SignFor(spec, negative);
     return field;
 }
