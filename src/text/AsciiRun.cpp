@@ -1,46 +1,106 @@
 #include "text/AsciiRun.h"
 
-#include <cstring>
+#include <emmintrin.h>
 
 namespace {
 
-constexpr std::uint32_t kHighBitOfEachByte = 0x80808080u;
-constexpr std::uint32_t kNon7BitBitsOfEachUnit = 0xFF80FF80u;
+// SSE2 handles sixteen bytes or eight units at a time. Processors without
+// it take the unit-by-unit loops alone, which finish every run anyway.
+constexpr std::uint32_t kBlockBytes = 16;
+constexpr std::uint32_t kBlockUnits = 8;
 
-// Unaligned loads and stores that leave the compiler free to use plain moves.
-std::uint32_t Load32(const void* at)
+enum class Sse2Support : unsigned char { kNotYetKnown, kAbsent, kPresent };
+
+// Found on first use rather than at load, so loading runs no code of ours.
+// Threads racing on the first use store the same answer.
+Sse2Support g_sse2Support = Sse2Support::kNotYetKnown;
+
+bool HasSse2()
 {
-    std::uint32_t value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
+    if (g_sse2Support == Sse2Support::kNotYetKnown) {
+        __builtin_cpu_init();
+        g_sse2Support =
+            __builtin_cpu_supports("sse2") ? Sse2Support::kPresent : Sse2Support::kAbsent;
+    }
+    return g_sse2Support == Sse2Support::kPresent;
 }
 
-void Store32(void* at, std::uint32_t value)
+__attribute__((target("sse2"))) std::uint32_t AsciiByteBlocksAhead(const unsigned char* bytes,
+                                                                   std::uint32_t count)
 {
-    std::memcpy(at, &value, sizeof value);
+    std::uint32_t index = 0;
+    for (; index + kBlockBytes <= count; index += kBlockBytes) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
+        if (_mm_movemask_epi8(block) != 0) {
+            break;
+        }
+    }
+    return index;
 }
 
-// The low bytes of the four units held in two words, as one word of four
-// bytes in the same order.
-std::uint32_t PackLowBytes(std::uint32_t firstPair, std::uint32_t secondPair)
+__attribute__((target("sse2"))) std::uint32_t AsciiUnitBlocksAhead(const wchar_t* units,
+                                                                   std::uint32_t count)
 {
-    return (firstPair & 0xFFu) | ((firstPair >> 8) & 0xFF00u) | ((secondPair & 0xFFu) << 16) |
-           ((secondPair << 8) & 0xFF000000u);
+    const __m128i non7BitBits = _mm_set1_epi16(static_cast<short>(0xFF80));
+    const __m128i zero = _mm_setzero_si128();
+    std::uint32_t index = 0;
+    for (; index + kBlockUnits <= count; index += kBlockUnits) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + index));
+        const __m128i clean = _mm_cmpeq_epi16(_mm_and_si128(block, non7BitBits), zero);
+        if (_mm_movemask_epi8(clean) != 0xFFFF) {
+            break;
+        }
+    }
+    return index;
+}
+
+__attribute__((target("sse2"))) std::uint32_t WidenByteBlocks(const unsigned char* bytes,
+                                                              std::uint32_t count, wchar_t* units)
+{
+    const __m128i zero = _mm_setzero_si128();
+    std::uint32_t index = 0;
+    for (; index + kBlockBytes <= count; index += kBlockBytes) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + index));
+        auto* out = reinterpret_cast<__m128i*>(units + index);
+        _mm_storeu_si128(out, _mm_unpacklo_epi8(block, zero));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi8(block, zero));
+    }
+    return index;
+}
+
+__attribute__((target("sse2"))) std::uint32_t NarrowUnitBlocks(const wchar_t* units,
+                                                               std::uint32_t count,
+                                                               unsigned char* bytes)
+{
+    const __m128i lowByte = _mm_set1_epi16(0x00FF);
+    std::uint32_t index = 0;
+    for (; index + 2 * kBlockUnits <= count; index += 2 * kBlockUnits) {
+        const auto* in = reinterpret_cast<const __m128i*>(units + index);
+        const __m128i first = _mm_and_si128(_mm_loadu_si128(in), lowByte);
+        const __m128i second = _mm_and_si128(_mm_loadu_si128(in + 1), lowByte);
+        // Both halves are read before the store, which lands at or below them
+        // when the storage is shared.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes + index),
+                         _mm_packus_epi16(first, second));
+    }
+    return index;
 }
 
 }  // namespace
 
 std::uint32_t AsciiBytesAhead(const unsigned char* bytes, std::uint32_t count)
 {
-    std::uint32_t index = 0;
-    for (; index + 16 <= count; index += 16) {
-        const std::uint32_t merged = Load32(bytes + index) | Load32(bytes + index + 4) |
-                                     Load32(bytes + index + 8) | Load32(bytes + index + 12);
-        if ((merged & kHighBitOfEachByte) != 0) {
-            break;
-        }
-    }
+    std::uint32_t index = HasSse2() ? AsciiByteBlocksAhead(bytes, count) : 0;
     while (index < count && bytes[index] <= 0x7F) {
+        ++index;
+    }
+    return index;
+}
+
+std::uint32_t AsciiUnitsAhead(const wchar_t* units, std::uint32_t count)
+{
+    std::uint32_t index = HasSse2() ? AsciiUnitBlocksAhead(units, count) : 0;
+    while (index < count && units[index] <= 0x7F) {
         ++index;
     }
     return index;
@@ -48,13 +108,8 @@ std::uint32_t AsciiBytesAhead(const unsigned char* bytes, std::uint32_t count)
 
 void WidenBytes(const unsigned char* bytes, std::uint32_t count, wchar_t* units)
 {
-    std::uint32_t index = 0;
-    for (; index + 4 <= count; index += 4) {
-        const std::uint32_t four = Load32(bytes + index);
-        Store32(units + index, (four & 0xFFu) | ((four & 0xFF00u) << 8));
-        Store32(units + index + 2, ((four >> 16) & 0xFFu) | ((four >> 8) & 0xFF0000u));
-    }
-    for (; index < count; ++index) {
+    for (std::uint32_t index = HasSse2() ? WidenByteBlocks(bytes, count, units) : 0;
+         index < count; ++index) {
         units[index] = bytes[index];
     }
 }
@@ -63,27 +118,8 @@ void NarrowToLowBytes(const wchar_t* units, std::uint32_t count, unsigned char* 
 {
     // Front to back, each store lands at or below the units already read, so
     // the same storage may be both source and destination.
-    std::uint32_t index = 0;
-    for (; index + 4 <= count; index += 4) {
-        const std::uint32_t firstPair = Load32(units + index);
-        const std::uint32_t secondPair = Load32(units + index + 2);
-        Store32(bytes + index, PackLowBytes(firstPair, secondPair));
-    }
-    for (; index < count; ++index) {
+    for (std::uint32_t index = HasSse2() ? NarrowUnitBlocks(units, count, bytes) : 0;
+         index < count; ++index) {
         bytes[index] = static_cast<unsigned char>(units[index]);
     }
-}
-
-std::uint32_t AsciiUnitsAhead(const wchar_t* units, std::uint32_t count)
-{
-    std::uint32_t index = 0;
-    for (; index + 4 <= count; index += 4) {
-        if (((Load32(units + index) | Load32(units + index + 2)) & kNon7BitBitsOfEachUnit) != 0) {
-            break;
-        }
-    }
-    while (index < count && units[index] <= 0x7F) {
-        ++index;
-    }
-    return index;
 }

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 // Whole-run steps for 7-bit text and for the direct widening and narrowing
-// between bytes and UTF-16 units. They work four units at a time.
+// between bytes and UTF-16 units. Long runs go sixteen bytes at a time where
+// the processor has SSE2.
 
 // Bytes at the start of the run that are 0x7F or below.
 std::uint32_t AsciiBytesAhead(const unsigned char* bytes, std::uint32_t count);

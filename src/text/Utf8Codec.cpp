@@ -7,8 +7,14 @@
 
 namespace {
 
-// Bytes that a UTF-16 unit of 0x80 or above takes in UTF-8 (7-bit units go
-// through the block path).
+// After this many 7-bit units in a row the rest of the run is taken as a
+// block; shorter runs, as in accented Latin text, go unit by unit.
+constexpr std::uint32_t kRunBeforeBlocks = 16;
+// The most bytes one UTF-16 unit becomes.
+constexpr std::uint64_t kMostBytesPerUnit = 3;
+
+// Bytes that a UTF-16 unit of 0x80 or above takes in UTF-8; 7-bit units are
+// written as they are.
 std::uint32_t EncodedLength(std::uint32_t unit)
 {
     return unit < 0x800 ? 2 : 3;
@@ -26,62 +32,101 @@ void EncodeUnit(std::uint32_t unit, std::uint32_t length, unsigned char* bytes)
     }
 }
 
+struct DecodeProgress {
+    const unsigned char* in;
+    wchar_t* out;
+};
+
+template <bool kRoomMayRunOut>
+DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
+                               std::uint32_t room)
+{
+    const unsigned char* in = bytes;
+    const unsigned char* const inEnd = bytes + count;
+    wchar_t* out = units;
+    wchar_t* const outEnd = units + room;
+    std::uint32_t asciiInARow = 0;
+    while (in != inEnd && (!kRoomMayRunOut || out != outEnd)) {
+        const unsigned char lead = *in;
+        if (lead < 0x80) {
+            *out++ = lead;
+            ++in;
+            if (++asciiInARow == kRunBeforeBlocks) {
+                const std::uint32_t run = AsciiBytesAhead(
+                    in, static_cast<std::uint32_t>(std::min(inEnd - in, outEnd - out)));
+                WidenBytes(in, run, out);
+                in += run;
+                out += run;
+                asciiInARow = 0;
+            }
+            continue;
+        }
+        asciiInARow = 0;
+        std::uint32_t codePoint;
+        const std::uint32_t length =
+            DecodeUtf8Sequence(in, static_cast<std::uint32_t>(inEnd - in), &codePoint);
+        if (length == 0) {
+            break;
+        }
+        *out++ = static_cast<wchar_t>(codePoint);
+        in += length;
+    }
+    return {in, out};
+}
+
 }  // namespace
 
 std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
                          std::uint32_t room, std::uint32_t* produced)
 {
-    std::uint32_t read = 0;
-    std::uint32_t written = 0;
-    while (read < count && written < room) {
-        if (bytes[read] < 0x80) {
-            // Runs of 7-bit text are widened in blocks.
-            const std::uint32_t run =
-                AsciiBytesAhead(bytes + read, std::min(count - read, room - written));
-            WidenBytes(bytes + read, run, units + written);
-            read += run;
-            written += run;
-            continue;
-        }
-        std::uint32_t codePoint;
-        const std::uint32_t length = DecodeUtf8Sequence(bytes + read, count - read, &codePoint);
-        if (length == 0) {
-            break;
-        }
-        units[written++] = static_cast<wchar_t>(codePoint);
-        read += length;
-    }
-    *produced = written;
-    return read;
+    // Each byte gives at most one unit, so room beyond one unit per byte is
+    // never used; with that much the loop need not watch the destination.
+    const std::uint32_t usableRoom = std::min(room, count);
+    const DecodeProgress progress =
+        usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
+                            : DecodeUntilStop<true>(bytes, count, units, usableRoom);
+    *produced = static_cast<std::uint32_t>(progress.out - units);
+    return static_cast<std::uint32_t>(progress.in - bytes);
 }
 
 std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned char* bytes,
                          std::uint32_t room, std::uint32_t* produced)
 {
-    std::uint32_t read = 0;
-    std::uint32_t written = 0;
-    while (read < count) {
-        const std::uint32_t unit = units[read];
+    // Room beyond three bytes per unit is never used.
+    const auto usableRoom =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
+    const wchar_t* in = units;
+    const wchar_t* const inEnd = units + count;
+    unsigned char* out = bytes;
+    unsigned char* const outEnd = bytes + usableRoom;
+    std::uint32_t asciiInARow = 0;
+    while (in != inEnd) {
+        const std::uint32_t unit = *in;
         if (unit < 0x80) {
-            // Runs of 7-bit text are narrowed in blocks.
-            const std::uint32_t run =
-                AsciiUnitsAhead(units + read, std::min(count - read, room - written));
-            if (run == 0) {
+            if (out == outEnd) {
                 break;
             }
-            NarrowToLowBytes(units + read, run, bytes + written);
-            read += run;
-            written += run;
+            *out++ = static_cast<unsigned char>(unit);
+            ++in;
+            if (++asciiInARow == kRunBeforeBlocks) {
+                const std::uint32_t run = AsciiUnitsAhead(
+                    in, static_cast<std::uint32_t>(std::min(inEnd - in, outEnd - out)));
+                NarrowToLowBytes(in, run, out);
+                in += run;
+                out += run;
+                asciiInARow = 0;
+            }
             continue;
         }
+        asciiInARow = 0;
         const std::uint32_t length = EncodedLength(unit);
-        if (room - written < length) {
+        if (static_cast<std::uint32_t>(outEnd - out) < length) {
             break;
         }
-        EncodeUnit(unit, length, bytes + written);
-        written += length;
-        ++read;
+        EncodeUnit(unit, length, out);
+        out += length;
+        ++in;
     }
-    *produced = written;
-    return read;
+    *produced = static_cast<std::uint32_t>(out - bytes);
+    return static_cast<std::uint32_t>(in - units);
 }

@@ -3,22 +3,22 @@
 #include <cstdint>
 
 // Byte classes and sequence decoding of UTF-8, shared by the conversion
-// loops and the character helpers. Inline: they are the inner steps of
-// loops over whole runs.
+// loops and the character helpers. In the header so that they inline into
+// the loops over whole runs.
 
 // Lead bytes 0xC0-0xFD start a sequence of 2 to 6 bytes.
-inline bool IsUtf8Lead(std::uint32_t byte)
+constexpr bool IsUtf8Lead(std::uint32_t byte)
 {
     return byte >= 0xC0 && byte <= 0xFD;
 }
 
-inline bool IsUtf8Trail(std::uint32_t byte)
+constexpr bool IsUtf8Trail(std::uint32_t byte)
 {
     return (byte & 0xC0) == 0x80;
 }
 
 // Bytes of the sequence that a lead byte announces.
-inline std::uint32_t Utf8LengthFromLead(std::uint32_t lead)
+constexpr std::uint32_t Utf8LengthFromLead(std::uint32_t lead)
 {
     if (lead < 0xE0) {
         return 2;
@@ -33,13 +33,13 @@ inline std::uint32_t Utf8LengthFromLead(std::uint32_t lead)
 }
 
 // Lead bytes 0xC0 and 0xC1 can only start overlong two-byte forms.
-inline bool StartsWellFormedSequence(std::uint32_t lead)
+constexpr bool StartsWellFormedSequence(std::uint32_t lead)
 {
     return lead >= 0xC2 && lead <= 0xFD;
 }
 
 // The smallest second byte after the lead that is not an overlong form.
-inline std::uint32_t SmallestSecondByte(std::uint32_t lead)
+constexpr std::uint32_t SmallestSecondByte(std::uint32_t lead)
 {
     switch (lead) {
     case 0xE0:
@@ -55,6 +55,12 @@ inline std::uint32_t SmallestSecondByte(std::uint32_t lead)
     }
 }
 
+// The six payload bits of a trail byte; 0x40 or more for any other byte.
+constexpr std::uint32_t TrailBits(std::uint32_t byte)
+{
+    return byte ^ 0x80u;
+}
+
 // Decodes the sequence that starts at bytes (at least one byte available).
 // Answers its length and stores the code point, or answers 0 when the
 // sequence is bad: a lead byte that starts none, an overlong form, missing
@@ -67,6 +73,14 @@ inline std::uint32_t DecodeUtf8Sequence(const unsigned char* bytes, std::uint32_
         *codePoint = lead;
         return 1;
     }
+    // Two-byte forms, the commonest after 7-bit text, are settled first.
+    if (lead >= 0xC2 && lead < 0xE0) {
+        if (available < 2 || TrailBits(bytes[1]) >= 0x40) {
+            return 0;
+        }
+        *codePoint = ((lead & 0x1F) << 6) | TrailBits(bytes[1]);
+        return 2;
+    }
     if (!StartsWellFormedSequence(lead)) {
         return 0;
     }
@@ -74,14 +88,15 @@ inline std::uint32_t DecodeUtf8Sequence(const unsigned char* bytes, std::uint32_
     if (available < length || bytes[1] < SmallestSecondByte(lead)) {
         return 0;
     }
-    // The lead byte carries the top 7 - length bits of the code point.
+    // The lead byte carries the top 7 - length bits of the code point, each
+    // trail byte 6 more.
     std::uint32_t value = lead & (0x7Fu >> length);
     for (std::uint32_t index = 1; index < length; ++index) {
-        const std::uint32_t trail = bytes[index];
-        if (!IsUtf8Trail(trail)) {
+        const std::uint32_t bits = TrailBits(bytes[index]);
+        if (bits >= 0x40) {
             return 0;
         }
-        value = (value << 6) | (trail & 0x3F);
+        value = (value << 6) | bits;
     }
     *codePoint = value;
     return length;
