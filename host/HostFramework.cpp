@@ -15,7 +15,19 @@ constexpr PhaseHook kPhaseHooks[] = {
     &KPFrameworkHooks::PhaseHook7, &KPFrameworkHooks::PhaseHook8,
 };
 
+constexpr const char* kPhaseNames[] = {
+    "starting", "plug-ins started", "application ready", "running", "stopping",
+    "application closed", "plug-ins stopping", "services stopped", "finished",
+};
+
 }  // namespace
+
+const char* PhaseName(std::int32_t phase) {
+    if (phase < kPhaseStarting || phase > kPhaseFinished) {
+        return "unknown phase";
+    }
+    return kPhaseNames[phase - kPhaseStarting];
+}
 
 HostFramework::HostFramework(MessageService* messageService, KPUnknown* application)
     : messageService_(messageService), application_(application) {}

@@ -39,6 +39,9 @@ enum : std::int32_t {
     kPhaseFinished = 9,
 };
 
+// A few words naming the phase, or "unknown phase".
+const char* PhaseName(std::int32_t phase);
+
 // The host framework. It holds one reference on every registered hooks
 // object and drops them all when it reaches kPhaseFinished, so a plug-in must
 // still be loaded when the phases run out; the framework's destructor calls

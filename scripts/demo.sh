@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Builds everything, then loads the plug-in into the reference host twice:
+# once started early in the framework's phases (it registers its hooks and
+# acts when the application is ready) and once started late (it acts at
+# once). plughost runs in the bin folder and names the plug-in by a relative
+# path, which it makes absolute itself before loading.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$root/build}"
+
+bash "$root/scripts/build.sh"
+
+export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
+       WINEDLLOVERRIDES="mscoree=;mshtml="
+cd "$build/bin"
+
+echo "== plug-in started early (phase 1) =="
+wine plughost.exe --phase 1 DebugUnlock.dll
+echo
+echo "== plug-in started late (phase 4) =="
+wine plughost.exe --phase 4 DebugUnlock.dll
