@@ -21,9 +21,11 @@ public:
         std::uint32_t inUse;
     };
 
+    static_assert(sizeof(PageHeader) == 16, "blocks start 16 bytes into their page");
+
     static constexpr unsigned kClassCount = 9;
     static constexpr std::uint32_t kInFullRing = 0x40000000u;
-    static constexpr std::uint32_t kPageHeaderBytes = sizeof(PageHeader);
+    static constexpr std::uint32_t kPageHeaderBytes = 16;
 
     // Class i has blocks of 8 << i bytes on pages of 1 << kPageShift[i].
     static constexpr unsigned kPageShift[kClassCount] = {11, 11, 12, 13, 14, 15, 16, 16, 16};

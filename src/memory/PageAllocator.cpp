@@ -1,5 +1,7 @@
 #include "memory/PageAllocator.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <new>
 
 namespace {

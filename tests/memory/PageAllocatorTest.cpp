@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "memory/PageAllocator.h"
 #include "memory/SubRegionSource.h"
+#include "memory/VirtualRegionSource.h"
 
 namespace {
 
@@ -220,6 +223,30 @@ TEST(SubRegionSource, ItsRegionsArePagesOfTheLargeAllocator) {
     // Destroying the small allocator gives its remaining region back.
     EXPECT_EQ(large.UnitsInUse(), 0u);
     EXPECT_EQ(large.released, 2u);
+}
+
+bool IsFreeAddressSpace(void* address) {
+    MEMORY_BASIC_INFORMATION info;
+    return VirtualQuery(address, &info, sizeof(info)) == sizeof(info) && info.State == MEM_FREE;
+}
+
+TEST(VirtualRegionSource, RegionsComeFromTheSystemAlignedAndGoBack) {
+    VirtualRegionSource pages;
+    auto* first = static_cast<char*>(pages.AllocatePage(16));
+    auto* second = static_cast<char*>(pages.AllocatePage(14));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % (1u << 16), 0u);
+    EXPECT_EQ(second - first, 4 * kUnit);
+    first[0] = 1;
+    first[(1u << 16) - 1] = 1;
+    second[kUnit - 1] = 1;
+
+    pages.FreePage(first, 16);
+    EXPECT_FALSE(IsFreeAddressSpace(first));
+    pages.FreePage(second, 14);
+    EXPECT_TRUE(IsFreeAddressSpace(first));
+    EXPECT_EQ(pages.RegionCount(), 0u);
 }
 
 }  // namespace
