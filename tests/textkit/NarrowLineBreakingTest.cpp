@@ -1,0 +1,79 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "text/LineBreakLists.h"
+#include "text/NarrowLineBreaking.h"
+
+namespace {
+
+// The character value of a unit in a code page: the byte, or the lead byte
+// times 256 plus the trail byte; 0 when the code page cannot hold it.
+std::uint32_t ValueIn(wchar_t unit, int codePage) {
+    unsigned char bytes[2];
+    BOOL usedDefault = FALSE;
+    const int length = WideCharToMultiByte(static_cast<UINT>(codePage), 0, &unit, 1,
+                                           reinterpret_cast<char*>(bytes), sizeof bytes, nullptr,
+                                           &usedDefault);
+    if (length == 0 || usedDefault) {
+        return 0;
+    }
+    return length == 1 ? bytes[0] : (bytes[0] << 8 | bytes[1]);
+}
+
+template <class Test>
+int DoubleByteFormsRefused(const UnitList& list, int codePage, Test test) {
+    int refused = 0;
+    for (const wchar_t unit : list) {
+        const std::uint32_t value = ValueIn(unit, codePage);
+        if (value > 0xFF) {
+            EXPECT_FALSE(test(value, codePage)) << codePage << ": " << std::hex << unit;
+            ++refused;
+        }
+    }
+    return refused;
+}
+
+TEST(NarrowLineBreaking, RefusesEachCodePagesOwnTwoByteForms) {
+    for (const CodePageBreakLists& lists : kEastAsianBreakLists) {
+        const int starts = DoubleByteFormsRefused(lists.noLineStart, lists.codePage, CanBeginLineNarrow);
+        const int ends = DoubleByteFormsRefused(lists.noLineEnd, lists.codePage, CanEndLineNarrow);
+        EXPECT_GT(starts, 0) << lists.codePage;
+        EXPECT_GT(ends, 0) << lists.codePage;
+    }
+}
+
+TEST(NarrowLineBreaking, KnowsTheBytesOfEachCodePage) {
+    EXPECT_FALSE(CanBeginLineNarrow(0x8142, 932));  // ideographic full stop
+    EXPECT_FALSE(CanBeginLineNarrow(0x8141, 932));  // ideographic comma
+    EXPECT_FALSE(CanEndLineNarrow(0x8175, 932));    // left corner bracket
+    EXPECT_TRUE(CanBeginLineNarrow(0x82A0, 932));   // hiragana a
+    EXPECT_TRUE(CanEndLineNarrow(0x82A0, 932));
+    EXPECT_FALSE(CanBeginLineNarrow(0xA1A3, 936));
+    EXPECT_FALSE(CanEndLineNarrow(0xA1B8, 936));
+    EXPECT_FALSE(CanBeginLineNarrow(0xA1A3, 949));
+    EXPECT_FALSE(CanBeginLineNarrow(0xA143, 950));
+    // The lists are the code page's own: the full stop of 932 means nothing
+    // in 1252, and the bytes of 936's full stop are no character of 932.
+    EXPECT_TRUE(CanBeginLineNarrow(0x8142, 1252));
+    EXPECT_TRUE(CanBeginLineNarrow(0xA1A3, 932));
+}
+
+TEST(NarrowLineBreaking, SingleBytesUseTheSingleByteLists) {
+    for (const int codePage : {932, 936, 949, 950, 1252, 0}) {
+        for (const char character : {',', '.', ':', ';', '?', '!', ')', ']', '}'}) {
+            EXPECT_FALSE(CanBeginLineNarrow(static_cast<unsigned char>(character), codePage));
+        }
+        EXPECT_FALSE(CanEndLineNarrow('(', codePage));
+        EXPECT_FALSE(CanEndLineNarrow('$', codePage));
+        EXPECT_TRUE(CanBeginLineNarrow('a', codePage));
+        EXPECT_TRUE(CanBeginLineNarrow('(', codePage));
+        EXPECT_TRUE(CanEndLineNarrow(')', codePage));
+        EXPECT_TRUE(CanBeginLineNarrow(0, codePage));
+    }
+    // The half-width full stop is one byte in 932 and so not in its list.
+    EXPECT_TRUE(CanBeginLineNarrow(ValueIn(0xFF61, 932), 932));
+    EXPECT_EQ(ValueIn(0xFF61, 932), 0xA1u);
+}
+
+}  // namespace
