@@ -206,11 +206,14 @@ TEST(ConvertText, WorksInPlaceOnlyWhereTheLengthStays)
     EXPECT_EQ(3u, ConvertText(text, 3, EncodingUtf8, text, &produced, 1252));
     EXPECT_EQ(3u, produced);
 
-    // Narrowing runs front to back over the same storage.
-    wchar_t units[] = L"Hello, w\x00F6rld";
-    produced = 12;
-    EXPECT_EQ(12u, ConvertText(units, 12, EncodingUtf16, units, &produced, EncodingAscii));
-    EXPECT_EQ(std::string("Hello, w\xF6rld"), std::string(reinterpret_cast<char*>(units), 12));
+    // Narrowing runs front to back over the same storage, in blocks and unit
+    // by unit.
+    wchar_t units[] = L"Hello, w\x00F6rld, and hello again to the whole w\x0142rld!";
+    const std::uint32_t count = std::wstring(units).size();
+    produced = count;
+    EXPECT_EQ(count, ConvertText(units, count, EncodingUtf16, units, &produced, EncodingAscii));
+    EXPECT_EQ(std::string("Hello, w\xF6rld, and hello again to the whole wBrld!"),
+              std::string(reinterpret_cast<char*>(units), count));
 
     // Widening and decoding would overwrite their own input: refused, and the
     // produced count is left as it was.
