@@ -41,17 +41,20 @@ public:
 
     // Builds the first page at once.
     explicit BlockPool(unsigned sizeClass);
-    virtual ~BlockPool();
 
     BlockPool(const BlockPool&) = delete;
     BlockPool& operator=(const BlockPool&) = delete;
 
+    // The pool's operations, in table order.
     // A free block, or null when no page can be built.
     virtual void* AllocateBlock();
     virtual void FreeBlock(void* block);
     // A page whose free list runs through all its blocks, or null.
     virtual PageHeader* BuildPage();
     virtual void ReleasePage(PageHeader* page);
+
+    // Gives every page back; blocks still in use become invalid.
+    virtual ~BlockPool();
 
     unsigned SizeClass() const { return sizeClass_; }
     // A page of the open ring; null only while no page could ever be built.

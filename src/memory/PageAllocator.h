@@ -20,13 +20,15 @@ public:
 
     PageAllocator(const PageAllocator&) = delete;
     PageAllocator& operator=(const PageAllocator&) = delete;
-    virtual ~PageAllocator();
 
-    // A new region of 32 units, or null. The caller sets *occupancy to 0
-    // beforehand; the source may mark units it keeps for itself.
+    // The region source, in table order.
+    // A new region of 32 units, or null. The caller sets *occupancy to 0;
+    // the region starts with whatever occupancy the source leaves there.
     virtual void* ObtainRegion(std::uint32_t* occupancy) = 0;
     // Gives back a region whose pages have all come back.
     virtual void ReleaseRegion(std::uint32_t* occupancy, void* base) = 0;
+
+    virtual ~PageAllocator();
 
     // A page of 2^pageShift bytes, or null when the region source has none or
     // the size is not one this allocator serves.
