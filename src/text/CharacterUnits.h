@@ -8,18 +8,20 @@
 // in units of the run's encoding. The double-byte code pages known here are
 // exactly 932, 936, 949 and 950.
 
-// Units of the character that starts at text.
+// Units of the character that starts at text, never more than available.
+// For UTF-8 only the lead and the second byte are looked at.
 std::uint32_t CharLengthAt(const void* text, std::uint32_t available, CharacterEncoding encoding);
 
-// Units of the character that ends at end; end - available must be a
-// character boundary.
+// Units of the character that ends at end, never more than available. In a
+// double-byte code page end - available must be a character boundary.
 std::uint32_t CharLengthBefore(const void* end, std::uint32_t available,
                                CharacterEncoding encoding);
 
 // Characters in a run of count units.
 std::uint32_t CountChars(const void* text, std::uint32_t count, CharacterEncoding encoding);
 
-// Units that the first characters characters of the run take.
+// Units that the first characters characters of the run take; the run must
+// hold that many.
 std::uint32_t UnitsForChars(const void* text, std::uint32_t characters,
                             CharacterEncoding encoding);
 

@@ -54,6 +54,16 @@ TEST(StringFromText, ConvertsLongText)
     EXPECT_EQ(RepeatedHiragana(400), BytesOf(target));
 }
 
+TEST(StringFromText, LeavesTheStringAloneWithoutScratchStorage)
+{
+    // Six bytes per unit of this run is beyond what any allocation can give;
+    // the source is never read.
+    const wchar_t unit = L'a';
+    ComString target("kept");
+    EXPECT_EQ(0u, StringFromText(&unit, 0x30000000u, EncodingUtf16, &target));
+    EXPECT_EQ("kept", BytesOf(target));
+}
+
 TEST(TextFromString, WritesWhatFitsInTheDestination)
 {
     ComString source("a\xE3\x81\x82z");
