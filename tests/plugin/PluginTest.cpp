@@ -10,7 +10,7 @@ void PluginTest::SetUp() {
     if (Plugin().Module() == nullptr) {
         ASSERT_TRUE(Plugin().Load()) << "cannot load " << LoadedPlugin::Path();
     }
-    TakeDirector();
+    ASSERT_NO_FATAL_FAILURE(TakeDirector());
     while (director_.GetRefCount() != 0) {
         director_.DropReference();
     }
@@ -31,11 +31,15 @@ void PluginTest::Connect() {
 void PluginTest::TakeDirector() {
     director_ = RawDirector(Plugin().Director());
     ASSERT_NE(director_.Pointer(), nullptr);
+    // Hook tests call through the hooks sub-object; were it the primary
+    // table, they would run other operations with the wrong arguments.
+    ASSERT_NE(director_.Hooks(), nullptr);
+    ASSERT_NE(director_.Hooks(), director_.Pointer());
 }
 
 void FreshPluginTest::SetUp() {
     reservedSlotCallsBefore_ = refhost::ReservedSlotCalls();
     ASSERT_TRUE(Plugin().Unload());
     ASSERT_TRUE(Plugin().Load()) << "cannot load " << LoadedPlugin::Path();
-    TakeDirector();
+    ASSERT_NO_FATAL_FAILURE(TakeDirector());
 }
