@@ -34,12 +34,25 @@ int DoubleByteFormsRefused(const UnitList& list, int codePage, Test test) {
     return refused;
 }
 
+// Every unit of a list has a two-byte form in its code page, except the
+// half-width forms of 932, which are single bytes there.
+int UnitsWithTwoByteForms(const UnitList& list, int codePage) {
+    int count = 0;
+    for (const wchar_t unit : list) {
+        const bool halfWidth = unit >= 0xFF61 && unit <= 0xFF9F;
+        count += codePage == 932 && halfWidth ? 0 : 1;
+    }
+    return count;
+}
+
 TEST(NarrowLineBreaking, RefusesEachCodePagesOwnTwoByteForms) {
     for (const CodePageBreakLists& lists : kEastAsianBreakLists) {
-        const int starts = DoubleByteFormsRefused(lists.noLineStart, lists.codePage, CanBeginLineNarrow);
-        const int ends = DoubleByteFormsRefused(lists.noLineEnd, lists.codePage, CanEndLineNarrow);
-        EXPECT_GT(starts, 0) << lists.codePage;
-        EXPECT_GT(ends, 0) << lists.codePage;
+        EXPECT_EQ(DoubleByteFormsRefused(lists.noLineStart, lists.codePage, CanBeginLineNarrow),
+                  UnitsWithTwoByteForms(lists.noLineStart, lists.codePage))
+            << lists.codePage;
+        EXPECT_EQ(DoubleByteFormsRefused(lists.noLineEnd, lists.codePage, CanEndLineNarrow),
+                  UnitsWithTwoByteForms(lists.noLineEnd, lists.codePage))
+            << lists.codePage;
     }
 }
 
