@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "memory/PoolSet.h"
+#include "plugin/StartupList.h"
 
 namespace {
 
@@ -75,6 +76,26 @@ TEST(PoolSet, AFreshSetHoldsOneEmptyPageOfEveryClass) {
         EXPECT_EQ(pool.CurrentPage()->inUse, 0u);
         EXPECT_EQ(pool.FullRingEntry(), nullptr);
     }
+}
+
+TEST(PoolSet, DestructionGivesBackEveryPageOfBothRings) {
+    const std::uint32_t smallBefore = g_smallPageAllocator.UnitsInUse();
+    const std::uint32_t largeBefore = g_largePageAllocator.UnitsInUse();
+    {
+        PoolSet pools;
+        // Three pages of class 0 and of class 8, two of them full.
+        for (std::uint32_t i = 0; i < 2 * 254 + 1; ++i) {
+            pools.PoolAllocate(1);
+        }
+        for (std::uint32_t i = 0; i < 2 * 31 + 1; ++i) {
+            pools.PoolAllocate(2000);
+        }
+        ASSERT_NE(pools.Pool(0).FullRingEntry(), nullptr);
+        ASSERT_NE(pools.Pool(8).FullRingEntry(), nullptr);
+        EXPECT_GT(g_smallPageAllocator.UnitsInUse(), smallBefore);
+    }
+    EXPECT_EQ(g_smallPageAllocator.UnitsInUse(), smallBefore);
+    EXPECT_EQ(g_largePageAllocator.UnitsInUse(), largeBefore);
 }
 
 TEST(PoolSet, FreeingNullDoesNothing) {
