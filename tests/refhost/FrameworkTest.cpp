@@ -16,25 +16,27 @@ namespace {
 class RecordingHooks final : public Counted<KPFrameworkHooks> {
 public:
     bool QueryInterface(InterfaceId, void**) override { return false; }
-    bool PhaseHook1() override { return Heard(1); }
+    bool PhaseHook1() override { return Record(1); }
     bool PhaseHook2() override {
-        Heard(2);
+        Record(2);
         return false;
     }
-    bool PhaseHook3() override { return Heard(3); }
-    bool PhaseHook4() override { return Heard(4); }
-    bool PhaseHook5() override { return Heard(5); }
-    bool PhaseHook6() override { return Heard(6); }
-    bool PhaseHook7() override { return Heard(7); }
-    bool PhaseHook8() override { return Heard(8); }
+    bool PhaseHook3() override { return Record(3); }
+    bool PhaseHook4() override { return Record(4); }
+    bool PhaseHook5() override { return Record(5); }
+    bool PhaseHook6() override { return Record(6); }
+    bool PhaseHook7() override { return Record(7); }
+    bool PhaseHook8() override { return Record(8); }
 
-    std::vector<int> heard;
+    const std::vector<int>& Heard() const { return heard_; }
 
 private:
-    bool Heard(int hook) {
-        heard.push_back(hook);
+    bool Record(int hook) {
+        heard_.push_back(hook);
         return true;
     }
+
+    std::vector<int> heard_;
 };
 
 std::vector<int> HookNumbers(const HostFramework& framework) {
@@ -59,13 +61,13 @@ TEST(HostFramework, EachStepCallsItsHookAndTheLastStepDropsTheHooks) {
 
     framework.AdvancePhase();
     EXPECT_EQ(framework.CurrentPhase(), kPhasePluginsStarted);
-    EXPECT_EQ(first.heard, std::vector<int>({1}));
-    EXPECT_EQ(second.heard, std::vector<int>({1}));
+    EXPECT_EQ(first.Heard(), std::vector<int>({1}));
+    EXPECT_EQ(second.Heard(), std::vector<int>({1}));
 
     framework.AdvanceTo(kPhaseFinished);
     const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8};
-    EXPECT_EQ(first.heard, all);
-    EXPECT_EQ(second.heard, all);
+    EXPECT_EQ(first.Heard(), all);
+    EXPECT_EQ(second.Heard(), all);
     EXPECT_EQ(framework.HookCalls()[2].hooks, &first);
     EXPECT_FALSE(framework.HookCalls()[2].result);
     EXPECT_TRUE(framework.RegisteredHooks().empty());
@@ -74,7 +76,7 @@ TEST(HostFramework, EachStepCallsItsHookAndTheLastStepDropsTheHooks) {
 
     framework.AdvancePhase();
     EXPECT_EQ(framework.CurrentPhase(), kPhaseFinished);
-    EXPECT_EQ(first.heard.size(), 8u);
+    EXPECT_EQ(first.Heard().size(), 8u);
 }
 
 TEST(HostFramework, ALateStartHearsOnlyTheRemainingHooks) {
@@ -83,7 +85,7 @@ TEST(HostFramework, ALateStartHearsOnlyTheRemainingHooks) {
     host.Framework().SetPhase(kPhaseRunning);
     host.Framework().RegisterHooks(&hooks);
     host.Framework().AdvanceTo(kPhaseFinished);
-    EXPECT_EQ(hooks.heard, std::vector<int>({4, 5, 6, 7, 8}));
+    EXPECT_EQ(hooks.Heard(), std::vector<int>({4, 5, 6, 7, 8}));
 }
 
 TEST(HostFramework, APhaseBelowStartingStepsToStartingWithoutAHook) {
