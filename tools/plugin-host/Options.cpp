@@ -56,5 +56,7 @@ const char* UsageText() {
     return "usage: plughost [--phase N] PLUGIN.dll\n"
            "  Loads PLUGIN.dll into the reference host, connects and starts its\n"
            "  director with the framework in phase N (1 to 8, default 1), runs the\n"
-           "  remaining phases and reports what the plug-in did.\n";
+           "  remaining phases and reports what the plug-in did.\n"
+           "exit codes: 0 done, 1 bad command line, 2 no such file, 3 not loadable,\n"
+           "  4 no KPDllGetKPCOMDirector export, 5 protocol broken, 6 unload failed\n";
 }
