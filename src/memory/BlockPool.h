@@ -21,11 +21,10 @@ public:
         std::uint32_t inUse;
     };
 
-    static_assert(sizeof(PageHeader) == 16, "blocks start 16 bytes into their page");
-
     static constexpr unsigned kClassCount = 9;
     static constexpr std::uint32_t kInFullRing = 0x40000000u;
     static constexpr std::uint32_t kPageHeaderBytes = 16;
+    static_assert(sizeof(PageHeader) == kPageHeaderBytes, "blocks start right after the header");
 
     // Class i has blocks of 8 << i bytes on pages of 1 << kPageShift[i].
     static constexpr unsigned kPageShift[kClassCount] = {11, 11, 12, 13, 14, 15, 16, 16, 16};
@@ -57,7 +56,7 @@ public:
     virtual ~BlockPool();
 
     unsigned SizeClass() const { return sizeClass_; }
-    // A page of the open ring; null only while no page could ever be built.
+    // A page of the open ring; null only until a first page could be built.
     PageHeader* CurrentPage() const { return currentPage_; }
     // One page of the full ring, or null when it is empty.
     PageHeader* FullRingEntry() const { return fullRing_; }
