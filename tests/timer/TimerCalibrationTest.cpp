@@ -2,13 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "plugin/StartupList.h"
 #include "sysinfo/Timer.h"
 #include "sysinfo/TimerCalibration.h"
-
-// Naming the load-time calibration links the start-up list, which builds the
-// library's globals before main; every timer test converts with its values.
-const TimerCalibration* g_loadTimeCalibration = &g_timerCalibration;
 
 namespace {
 
