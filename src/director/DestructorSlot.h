@@ -12,7 +12,7 @@ enum DestructorFlags : unsigned {
 
 template <class Object>
 void* RunDestructorSlot(Object* self, unsigned flags) {
-    self->~Object();
+    self->Object::~Object();  // exactly this class's destructor: the slot is the virtual part
     if (flags & kDestructorFreesMemory) {
         ::operator delete(self);
     }
