@@ -14,10 +14,10 @@ constexpr std::uint32_t kDecodedThaiUnits = 3;
 // The longest UTF-8 sequence; three of them give the units above.
 constexpr std::uint32_t kLongestUtf8Sequence = 6;
 
-constexpr unsigned char kLastSevenBitByte = 0x7F;
+constexpr unsigned char kLastSevenBitValue = 0x7F;
 
 std::uint32_t NextUtf8Cluster(const unsigned char* bytes, std::uint32_t available) {
-    if (bytes[0] <= kLastSevenBitByte) {
+    if (bytes[0] <= kLastSevenBitValue) {
         return 1;
     }
     wchar_t units[kDecodedThaiUnits];
@@ -33,7 +33,7 @@ std::uint32_t NextUtf8Cluster(const unsigned char* bytes, std::uint32_t availabl
 // Steps back over whole characters while each one is a Thai combining mark;
 // the character they attach to is included.
 std::uint32_t PreviousUtf8Cluster(const unsigned char* end, std::uint32_t available) {
-    if (end[-1] <= kLastSevenBitByte) {
+    if (end[-1] <= kLastSevenBitValue) {
         return 1;
     }
     std::uint32_t stepped = 0;
@@ -48,7 +48,7 @@ std::uint32_t PreviousUtf8Cluster(const unsigned char* end, std::uint32_t availa
 }
 
 std::uint32_t PreviousUtf16Cluster(const wchar_t* end, std::uint32_t available) {
-    if (end[-1] <= kLastSevenBitByte) {
+    if (end[-1] <= kLastSevenBitValue) {
         return 1;
     }
     std::uint32_t stepped = 1;

@@ -90,6 +90,12 @@ TEST(NextSegmentLength, SplitsWhereALineMayBreak) {
         {L"word\r\nnext", {L"word", L"\r", L"\n", L"next"}},
         {L"\x0E01\x0E32\x0E23\x0E46\x0E01\x0E32", {L"\x0E01\x0E32\x0E23\x0E46", L"\x0E01\x0E32"}},
         {L"\x0E46", {L"\x0E46"}},
+        // The rules are tried in order: a break after MAIYAMOK or a leading
+        // mandatory break wins over a closing mark, and a mandatory break
+        // wins over an opening mark before it.
+        {L"\x0E46)", {L"\x0E46", L")"}},
+        {L"\n)", {L"\n", L")"}},
+        {L"(\n", {L"(", L"\n"}},
         {L"", {}},
     };
     for (const auto& row : cases) {

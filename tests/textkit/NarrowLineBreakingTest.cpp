@@ -56,6 +56,32 @@ TEST(NarrowLineBreaking, RefusesEachCodePagesOwnTwoByteForms) {
     }
 }
 
+// How many double-byte values (0x100 to 0xFFFF) a test answers false for.
+template <class Test>
+int RefusedDoubleByteValues(int codePage, Test test) {
+    int refused = 0;
+    for (std::uint32_t value = 0x100; value <= 0xFFFF; ++value) {
+        refused += test(value, codePage) ? 0 : 1;
+    }
+    return refused;
+}
+
+TEST(NarrowLineBreaking, RefusesNoOtherDoubleByteValues) {
+    // The distinct units of each list; 932 holds sixteen of its line-start
+    // units and one of its line-end units (the half-width forms) in one byte.
+    const struct {
+        int codePage;
+        int starts;
+        int ends;
+    } cases[] = {
+        {949, 23, 11}, {950, 144 - 7, 6}, {936, 33, 11}, {932, 73 - 16, 15 - 1}, {1252, 0, 0},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(RefusedDoubleByteValues(row.codePage, CanBeginLineNarrow), row.starts) << row.codePage;
+        EXPECT_EQ(RefusedDoubleByteValues(row.codePage, CanEndLineNarrow), row.ends) << row.codePage;
+    }
+}
+
 TEST(NarrowLineBreaking, KnowsTheBytesOfEachCodePage) {
     EXPECT_FALSE(CanBeginLineNarrow(0x8142, 932));  // ideographic full stop
     EXPECT_FALSE(CanBeginLineNarrow(0x8141, 932));  // ideographic comma

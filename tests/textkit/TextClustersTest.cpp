@@ -32,6 +32,7 @@ TEST(ClusterLength, MovesOverWholeThaiClustersInUtf16) {
     EXPECT_EQ(NextIn(L"\x0E01\x0E32"), 1u);
     EXPECT_EQ(NextIn(L"a\x0E34"), 1u);
     EXPECT_EQ(NextIn(L""), 0u);
+    EXPECT_EQ(NextIn(std::wstring(kThaiClusterUtf16) + L"\x0E33"), 4u);
 
     EXPECT_EQ(PreviousIn(kThaiClusterUtf16, 3), 3u);
     EXPECT_EQ(PreviousIn(kThaiClusterUtf16, 2), 2u);
@@ -47,6 +48,14 @@ TEST(ClusterLength, MovesOverWholeThaiClustersInUtf8) {
     EXPECT_EQ(NextIn("\xE0\xB8\x81\xE0\xB8\xB2", EncodingUtf8), 3u);
     EXPECT_EQ(NextIn("\xC3\xA9x", EncodingUtf8), 2u);
     EXPECT_EQ(NextIn("ab", EncodingUtf8), 1u);
+    // A SARA AM joins its base. Only three units are decoded, so one that
+    // follows two marks starts the next cluster.
+    EXPECT_EQ(NextIn("\xE0\xB8\x81\xE0\xB8\xB3", EncodingUtf8), 6u);
+    EXPECT_EQ(NextIn(cluster + "\xE0\xB8\xB3", EncodingUtf8), 9u);
+    // A cluster cut by the end of the run, or by a bad sequence, keeps the
+    // characters that are there.
+    EXPECT_EQ(NextIn(cluster.substr(0, 5), EncodingUtf8), 3u);
+    EXPECT_EQ(NextIn("\xE0\xB8\x81\xFF\xB8\xB4", EncodingUtf8), 3u);
 
     EXPECT_EQ(PreviousIn("x" + cluster, EncodingUtf8), 9u);
     EXPECT_EQ(PreviousIn("x\xE0\xB8\xB4", EncodingUtf8), 4u);
