@@ -2,42 +2,22 @@
 
 namespace {
 
-HMODULE g_module = nullptr;
-TryEnterFunction g_function = nullptr;
+RuntimeEntryPoint::Binding g_tryEnter;
 
 }  // namespace
 
 TryEnterLoader::TryEnterLoader() : TryEnterLoader(GetVersion()) {}
 
 TryEnterLoader::TryEnterLoader(DWORD systemVersion)
-    : previousModule_(g_module), previousFunction_(g_function) {
-    g_module = nullptr;
-    g_function = nullptr;
-    if (IsWindows95(systemVersion)) {
-        return;
-    }
-    g_module = LoadLibraryA("Kernel32.dll");
-    if (g_module == nullptr) {
-        return;
-    }
-    g_function = reinterpret_cast<TryEnterFunction>(
-        reinterpret_cast<void*>(GetProcAddress(g_module, "TryEnterCriticalSection")));
-}
-
-TryEnterLoader::~TryEnterLoader() {
-    if (g_module != nullptr) {
-        FreeLibrary(g_module);
-    }
-    g_module = previousModule_;
-    g_function = previousFunction_;
-}
+    : entryPoint_(g_tryEnter, IsWindows95(systemVersion) ? nullptr : "Kernel32.dll",
+                  "TryEnterCriticalSection") {}
 
 HMODULE TryEnterLoader::Module() {
-    return g_module;
+    return g_tryEnter.module;
 }
 
 TryEnterFunction TryEnterLoader::Function() {
-    return g_function;
+    return g_tryEnter.As<TryEnterFunction>();
 }
 
 bool TryEnterLoader::IsWindows95(DWORD systemVersion) {

@@ -2,25 +2,20 @@
 
 #include <windows.h>
 
+#include "sysinfo/RuntimeEntryPoint.h"
+
 using TryEnterFunction = BOOL(WINAPI*)(CRITICAL_SECTION*);
 
 // Finds out whether the running system offers TryEnterCriticalSection and
-// keeps its address for CriticalSection::TryLock. The entry is looked up by
-// name, never imported, so the library still loads where it is missing.
-//
-// The library builds one loader at load time. A loader built later (a test
-// asking as another system would) takes over the library-wide values for its
-// lifetime and gives the previous ones back when it is destroyed.
+// keeps its address for CriticalSection::TryLock. The library builds one
+// loader at load time; a loader built later decides for its lifetime, as
+// another system would (see RuntimeEntryPoint).
 class TryEnterLoader {
 public:
     // Asks the running system.
     TryEnterLoader();
     // Decides as a system whose GetVersion answers systemVersion would.
     explicit TryEnterLoader(DWORD systemVersion);
-    ~TryEnterLoader();
-
-    TryEnterLoader(const TryEnterLoader&) = delete;
-    TryEnterLoader& operator=(const TryEnterLoader&) = delete;
 
     // The loaded system library, or null when nothing was loaded.
     static HMODULE Module();
@@ -31,6 +26,5 @@ public:
     static bool IsWindows95(DWORD systemVersion);
 
 private:
-    HMODULE previousModule_;
-    TryEnterFunction previousFunction_;
+    RuntimeEntryPoint entryPoint_;
 };

@@ -2,23 +2,19 @@
 
 #include <windows.h>
 
+#include "sysinfo/RuntimeEntryPoint.h"
+
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
 
-// Loads the shell library and finds ShellExecuteA in it, for OpenUrl. The
-// entry is looked up at run time, so the library loads without a shell.
-//
-// The library builds one loader at load time. A loader built later (a test
-// asking for another library) takes over the library-wide values for its
-// lifetime and gives the previous ones back when it is destroyed.
+// Loads the shell library and finds ShellExecuteA in it, for OpenUrl, so the
+// library loads without a shell. The library builds one loader at load time;
+// a loader built later (a test asking for another library) stands in for it
+// for its lifetime (see RuntimeEntryPoint).
 class ShellLoader {
 public:
     // Loads shell32.dll.
     ShellLoader();
     explicit ShellLoader(const char* libraryName);
-    ~ShellLoader();
-
-    ShellLoader(const ShellLoader&) = delete;
-    ShellLoader& operator=(const ShellLoader&) = delete;
 
     // The loaded shell library, or null when loading failed.
     static HMODULE Module();
@@ -26,6 +22,5 @@ public:
     static ShellExecuteFunction ShellExecuteEntry();
 
 private:
-    HMODULE previousModule_;
-    ShellExecuteFunction previousEntry_;
+    RuntimeEntryPoint entryPoint_;
 };
