@@ -106,3 +106,63 @@ public:
 protected:
     ~HiddenFunctionsControl() = default;
 };
+
+// Delivers messages of a type to the targets registered for it. Reached
+// through LookUpService(kMessageServiceId, kIdMessageServiceInterface, ...).
+class MessageService : public KPUnknown {
+public:
+    virtual void UnusedSlot3() = 0;
+    virtual void UnusedSlot4() = 0;
+    // Slots 5 and 6: the target receives, or no longer receives, the
+    // messages of the type.
+    virtual bool AddNotification(KPUnknown* target, std::uint32_t messageType) = 0;
+    virtual bool RemoveNotification(KPUnknown* target, std::uint32_t messageType) = 0;
+
+protected:
+    ~MessageService() = default;
+};
+
+// The host's streams. An output stream and an input stream share one
+// layout: slot 5 carries an 8-bit value, slot 9 a 32-bit value and slot 15 a
+// string.
+class KPOutputStream : public KPUnknown {
+public:
+    virtual void UnusedSlot3() = 0;
+    virtual void UnusedSlot4() = 0;
+    virtual bool WriteUint8(std::uint8_t value) = 0;  // 5
+    virtual void UnusedSlot6() = 0;
+    virtual void UnusedSlot7() = 0;
+    virtual void UnusedSlot8() = 0;
+    virtual bool WriteUint32(std::uint32_t value) = 0;  // 9
+    virtual void UnusedSlot10() = 0;
+    virtual void UnusedSlot11() = 0;
+    virtual void UnusedSlot12() = 0;
+    virtual void UnusedSlot13() = 0;
+    virtual void UnusedSlot14() = 0;
+    virtual bool WriteString(KPString* text) = 0;  // 15
+
+protected:
+    ~KPOutputStream() = default;
+};
+
+// Each read fills its target; a read the stream cannot serve may leave the
+// target as it was.
+class KPInputStream : public KPUnknown {
+public:
+    virtual void UnusedSlot3() = 0;
+    virtual void UnusedSlot4() = 0;
+    virtual bool ReadUint8(std::uint8_t* value) = 0;  // 5
+    virtual void UnusedSlot6() = 0;
+    virtual void UnusedSlot7() = 0;
+    virtual void UnusedSlot8() = 0;
+    virtual bool ReadUint32(std::uint32_t* value) = 0;  // 9
+    virtual void UnusedSlot10() = 0;
+    virtual void UnusedSlot11() = 0;
+    virtual void UnusedSlot12() = 0;
+    virtual void UnusedSlot13() = 0;
+    virtual void UnusedSlot14() = 0;
+    virtual bool ReadString(KPString* text) = 0;  // 15
+
+protected:
+    ~KPInputStream() = default;
+};

@@ -33,7 +33,9 @@ TryEnterLoader g_tryEnterLoader;
 Date g_timeValueFirstDay(0, 0);
 Date g_timeValueLastDay(49709, 0);
 
-// 8. Messages: the message pool's pool set and its lock.
+// 8. Messages: the message pool, a pool set behind a lock of its own, as the
+//    library allocator is.
+LibraryAllocator g_messagePool;
 
 // 9. Files: the wide or narrow file entry points.
 

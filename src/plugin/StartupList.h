@@ -21,5 +21,6 @@ extern LibraryAllocator g_libraryAllocator;
 extern TryEnterLoader g_tryEnterLoader;
 extern Date g_timeValueFirstDay;
 extern Date g_timeValueLastDay;
+extern LibraryAllocator g_messagePool;
 extern ShellLoader g_shellLoader;
 extern TimerCalibration g_timerCalibration;

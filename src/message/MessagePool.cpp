@@ -1,0 +1,11 @@
+#include "message/MessagePool.h"
+
+#include "plugin/StartupList.h"
+
+void* AllocateMessage(std::uint32_t size) {
+    return g_messagePool.Allocate(size);
+}
+
+void FreeMessage(void* block) {
+    g_messagePool.Free(block);
+}

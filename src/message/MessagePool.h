@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <new>
+
+#include "director/DestructorSlot.h"
+
+// Messages live in a pool set of their own, behind its own lock, so that any
+// thread may make and free them. AllocateMessage answers null when no memory
+// can be had; FreeMessage ignores null.
+void* AllocateMessage(std::uint32_t size);
+void FreeMessage(void* block);
+
+// A new Message built in the message pool, or null when the pool has no
+// memory for it.
+template <class Message>
+Message* NewPooledMessage() {
+    void* block = AllocateMessage(sizeof(Message));
+    return block == nullptr ? nullptr : new (block) Message;
+}
+
+// The destructor slot of a pooled message: runs the destructor and, when
+// bit 0 of flags is set, gives the memory back to the message pool rather
+// than to the global operator delete.
+template <class Message>
+void* RunPooledDestructorSlot(Message* self, unsigned flags) {
+    RunDestructorSlot(self, flags & ~kDestructorFreesMemory);
+    if (flags & kDestructorFreesMemory) {
+        FreeMessage(self);
+    }
+    return self;
+}
