@@ -7,6 +7,10 @@
 
 namespace {
 
+// Data 4 travels last, after the attachment and the text; data 1 to 3 come
+// right after the type.
+constexpr unsigned kData4Index = 3;
+
 // How many Reads of storable messages the current thread is inside.
 thread_local unsigned g_readDepth = 0;
 
@@ -67,7 +71,7 @@ bool SerializableMessage::Write(KPOutputStream* stream) {
     }
     stream->WriteUint8(presence_);
     stream->WriteUint32(type_);
-    for (unsigned index = 0; index < kDataCount - 1; ++index) {
+    for (unsigned index = 0; index < kData4Index; ++index) {
         if (HasData(index)) {
             stream->WriteUint32(data_[index]);
         }
@@ -79,8 +83,8 @@ bool SerializableMessage::Write(KPOutputStream* stream) {
     if (HasBit(kTextBit)) {
         WriteText(stream);
     }
-    if (HasData(kDataCount - 1)) {
-        stream->WriteUint32(data_[kDataCount - 1]);
+    if (HasData(kData4Index)) {
+        stream->WriteUint32(data_[kData4Index]);
     }
     return true;
 }
@@ -94,7 +98,7 @@ bool SerializableMessage::Read(KPInputStream* stream) {
     SetText(nullptr);
     stream->ReadUint8(&presence_);
     stream->ReadUint32(&type_);
-    for (unsigned index = 0; index < kDataCount - 1; ++index) {
+    for (unsigned index = 0; index < kData4Index; ++index) {
         if (HasData(index)) {
             stream->ReadUint32(&data_[index]);
         }
@@ -111,8 +115,8 @@ bool SerializableMessage::Read(KPInputStream* stream) {
     if (HasBit(kTextBit)) {
         ReadText(stream);
     }
-    if (HasData(kDataCount - 1)) {
-        stream->ReadUint32(&data_[kDataCount - 1]);
+    if (HasData(kData4Index)) {
+        stream->ReadUint32(&data_[kData4Index]);
     }
     return true;
 }
