@@ -88,6 +88,16 @@ double DecimalScale(std::uint32_t exponent) {
     return scale;
 }
 
+// Zero stays zero whatever the exponent: an exponent past the range of a
+// double scales by infinity, and zero times infinity is no number.
+double ApplyExponent(double value, std::uint32_t exponent, bool negativeExponent) {
+    if (value == 0.0) {
+        return value;
+    }
+    const double scale = DecimalScale(exponent);
+    return negativeExponent ? value / scale : value * scale;
+}
+
 template <class Char>
 std::uint32_t ReadExponent(const Char*& text) {
     std::uint32_t exponent = 0;
@@ -115,8 +125,7 @@ double ParseDecimal(const Char* text, const Char** end) {
     if (*position == 'e' || *position == 'E') {
         ++position;
         const bool negativeExponent = ReadSign(position);
-        const double scale = DecimalScale(ReadExponent(position));
-        value = negativeExponent ? value / scale : value * scale;
+        value = ApplyExponent(value, ReadExponent(position), negativeExponent);
     }
     if (end != nullptr) {
         *end = position;

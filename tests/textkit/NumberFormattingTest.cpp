@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -111,6 +112,20 @@ TEST(FormatDecimalDouble, KeepsWhatFitsWhenTheBufferIsShort) {
         {-2.5, 2, 3, "-", false},
         {1.25, 0, 3, "", false},
         {1.25, -4, 3, "", false},
+    };
+    for (const DecimalCase& row : cases) {
+        ExpectDecimal<char>(row);
+        ExpectDecimal<wchar_t>(row);
+    }
+}
+
+// Infinities and no-number values have no digits to cut; they are named.
+TEST(FormatDecimalDouble, NamesValuesThatAreNotFinite) {
+    const DecimalCase cases[] = {
+        {HUGE_VAL, 32, 3, "inf", true},
+        {-HUGE_VAL, 32, 3, "-inf", true},
+        {std::nan(""), 32, 3, "nan", true},
+        {-HUGE_VAL, 3, 3, "-i", false},
     };
     for (const DecimalCase& row : cases) {
         ExpectDecimal<char>(row);

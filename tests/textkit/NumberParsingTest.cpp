@@ -67,6 +67,19 @@ TEST(ParseDecimalDouble, HugeExponentsSaturateInsteadOfWrapping) {
     EXPECT_EQ(ParseDecimalDouble("1e4294967297"), HUGE_VAL);
 }
 
+// An exponent that scales past the range of a double leaves a zero
+// mantissa zero rather than making it no number.
+TEST(ParseDecimalDouble, ZeroStaysZeroUnderAnyExponent) {
+    for (const char* text : {"0e5000", "0.000e99999999999999", "-0e4294967297", "0e-5000"}) {
+        const char* end = nullptr;
+        const double value = ParseDecimalDouble(text, &end);
+        EXPECT_EQ(value, 0.0) << text;
+        EXPECT_EQ(std::signbit(value), text[0] == '-') << text;
+        EXPECT_EQ(*end, '\0') << text;
+        EXPECT_EQ(ParseDecimalDouble(Widen(text).c_str()), 0.0) << text;
+    }
+}
+
 TEST(ParseDouble, UsesTheRuntimeConversion) {
     EXPECT_EQ(ParseDouble("  0.1e-3xyz"), std::strtod("0.1e-3", nullptr));
     EXPECT_EQ(ParseDouble(L"-2.5"), -2.5);
