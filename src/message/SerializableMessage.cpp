@@ -103,8 +103,9 @@ bool SerializableMessage::Read(KPInputStream* stream) {
             stream->ReadUint32(&data_[index]);
         }
     }
-    // The bits came from the stream; the attachment and the text were
-    // dropped above, so each bit is made true again by setting its object.
+    // The bits came from the stream, but the attachment and the text were
+    // dropped above: setting each object below, or null where none could be
+    // read, brings its bit back in step with it.
     if (HasBit(kAttachmentBit)) {
         KPSerializable* attachment = ReadAttachment(stream);
         SetAttachment(attachment);
