@@ -34,7 +34,7 @@ PageAllocator::PageAllocator(unsigned unitShift, unsigned smallestPageShift,
 PageAllocator::~PageAllocator() = default;
 
 void* PageAllocator::AllocatePage(unsigned pageShift) {
-    if (pageShift < smallestPageShift_ || pageShift > largestPageShift_) {
+    if (!Serves(pageShift)) {
         return nullptr;
     }
     const unsigned units = 1u << (pageShift - unitShift_);
@@ -105,14 +105,14 @@ void* PageAllocator::TakeSlot(const Slot& slot, unsigned units) {
 }
 
 void PageAllocator::FreePage(void* page, unsigned pageShift) {
-    if (pageShift < smallestPageShift_ || pageShift > largestPageShift_) {
+    if (!Serves(pageShift)) {
         return;
     }
     const std::uint32_t address = reinterpret_cast<std::uintptr_t>(page);
     const std::uint32_t mask = UnitMask(1u << (pageShift - unitShift_));
     RegionMap::iterator region = FindCoveringRegion(openRegions_, address);
     if (region != openRegions_.end()) {
-        region->second &= ~(mask << ((address - region->first) >> unitShift_));
+        ClearUnits(*region, address, mask);
         if (region->second == 0) {
             ReleaseRegion(&region->second, reinterpret_cast<void*>(region->first));
             if (cursor_ == region) {
@@ -124,7 +124,7 @@ void PageAllocator::FreePage(void* page, unsigned pageShift) {
     }
     region = FindCoveringRegion(fullRegions_, address);
     if (region != fullRegions_.end()) {
-        region->second &= ~(mask << ((address - region->first) >> unitShift_));
+        ClearUnits(*region, address, mask);
         openRegions_.insert(fullRegions_.extract(region));
     }
 }
@@ -139,6 +139,16 @@ PageAllocator::RegionMap::iterator PageAllocator::FindCoveringRegion(RegionMap& 
     }
     --region;
     return address - region->first < RegionBytes() ? region : map.end();
+}
+
+// Clears the units of the page at address, given as a mask from bit 0.
+void PageAllocator::ClearUnits(RegionMap::value_type& region, std::uint32_t address,
+                               std::uint32_t mask) const {
+    region.second &= ~(mask << ((address - region.first) >> unitShift_));
+}
+
+bool PageAllocator::Serves(unsigned pageShift) const {
+    return pageShift >= smallestPageShift_ && pageShift <= largestPageShift_;
 }
 
 std::uint32_t PageAllocator::RegionBytes() const {

@@ -60,6 +60,8 @@ private:
     bool AddRegion();
     void* TakeSlot(const Slot& slot, unsigned units);
     RegionMap::iterator FindCoveringRegion(RegionMap& map, std::uint32_t address);
+    void ClearUnits(RegionMap::value_type& region, std::uint32_t address, std::uint32_t mask) const;
+    bool Serves(unsigned pageShift) const;
     std::uint32_t RegionBytes() const;
 
     const unsigned unitShift_;

@@ -141,12 +141,20 @@ TEST(PageAllocator, ADrySourceGivesNullAndKeepsNothing) {
     EXPECT_NE(pages.AllocatePage(14), nullptr);
 }
 
-TEST(PageAllocator, SizesItDoesNotServeGiveNull) {
+TEST(PageAllocator, SizesItDoesNotServeAreRefused) {
     FakeRegionSource pages;
     for (unsigned pageShift : {0u, 13u, 17u, 31u}) {
         EXPECT_EQ(pages.AllocatePage(pageShift), nullptr) << "page shift " << pageShift;
     }
     EXPECT_EQ(pages.obtained, 0u);
+
+    // Giving a page back under a size not served leaves its units alone.
+    void* page = pages.AllocatePage(16);
+    for (unsigned pageShift : {13u, 17u, 31u}) {
+        pages.FreePage(page, pageShift);
+    }
+    EXPECT_EQ(pages.UnitsInUse(), 4u);
+    EXPECT_EQ(pages.released, 0u);
 }
 
 TEST(PageAllocator, AnAddressNoRegionCoversIsIgnored) {
