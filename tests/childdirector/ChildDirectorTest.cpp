@@ -128,4 +128,15 @@ TEST_F(ChildDirectors, ConnectingTheParentLaterConnectsEveryChild) {
     EXPECT_EQ(ChildrenOf(parent_), (std::vector<std::string>{"Y", "X"}));
 }
 
+// Adopting itself, a director walks only the children it had when the call
+// began, so the call ends; its children list then holds itself, which is
+// why nothing here asks it anything through its children.
+TEST_F(ChildDirectors, ADirectorAdoptingItselfWalksOnlyTheChildrenItHad) {
+    parent_.AddChildDirector(&x_);
+    parent_.AddChildDirector(&parent_);
+
+    EXPECT_EQ(x_.connections.size(), 2u) << "adopted once more from the walk";
+    EXPECT_EQ(parent_.connections.size(), 1u);
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "director/DebugUnlockDirector.h"
 #include "director/DllDirector.h"
 
@@ -54,6 +57,26 @@ class TestDirector : public DllDirector {
 public:
     std::uint32_t GetDirectorId() override { return 0x7E57; }
 };
+
+// A child director that answers ReadyCheck as told and counts the questions.
+class AnsweringChild : public TestDirector {
+public:
+    explicit AnsweringChild(bool ready) : ready_(ready) {}
+
+    bool ReadyCheck() override {
+        ++asked;
+        return ready_;
+    }
+
+    int asked = 0;
+
+private:
+    bool ready_;
+};
+
+void CollectClass(std::uint32_t id, std::uint32_t, void* context) {
+    static_cast<std::vector<std::uint32_t>*>(context)->push_back(id);
+}
 
 class DllDirectorTest : public ::testing::Test {
 protected:
@@ -157,6 +180,46 @@ TEST_F(DllDirectorTest, ListClassesReportsEveryClassOnce) {
         &listed);
     std::sort(listed.begin(), listed.end());
     EXPECT_EQ(listed, (std::vector<std::uint32_t>{1, 3, 4, 9, 15}));
+}
+
+TEST_F(DllDirectorTest, ReadyCheckAsksTheChildrenOnlyWhileUnreferenced) {
+    AnsweringChild ready(true);
+    AnsweringChild notReady(false);
+    AnsweringChild last(true);
+    director_.AddChildDirector(&ready);
+    director_.AddChildDirector(&notReady);
+    director_.AddChildDirector(&last);
+
+    EXPECT_FALSE(director_.ReadyCheck());
+    EXPECT_EQ(ready.asked, 1);
+    EXPECT_EQ(notReady.asked, 1);
+    EXPECT_EQ(last.asked, 0) << "the first false ends the question";
+
+    director_.AddRef();
+    director_.AddRef();
+    EXPECT_TRUE(director_.ReadyCheck());
+    EXPECT_EQ(ready.asked + notReady.asked + last.asked, 2) << "no child asked at count 2";
+}
+
+TEST_F(DllDirectorTest, ChildrenAreAskedForClassesBeforeTheDirector) {
+    AnsweringChild child(true);
+    child.AddInterfaceFactory(kWidgetClass, AnswerWithMarker);
+    director_.AddChildDirector(&child);
+    director_.AddObjectFactory(kWidgetClass, MakeWidget);
+    director_.AddObjectFactory(kWidgetClass + 1, MakeWidget);
+
+    void* out = nullptr;
+    EXPECT_TRUE(director_.CreateClassObject(kWidgetClass, 0x77, &out));
+    EXPECT_EQ(out, reinterpret_cast<void*>(0x77)) << "the child's factory answered";
+    EXPECT_EQ(Widget::alive, 0);
+
+    std::vector<std::uint32_t> listed;
+    director_.ListClasses(CollectClass, &listed);
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed.front(), kWidgetClass) << "the child's class comes first";
+    std::sort(listed.begin() + 1, listed.end());
+    EXPECT_EQ(listed[1], kWidgetClass);
+    EXPECT_EQ(listed[2], kWidgetClass + 1);
 }
 
 TEST(DebugUnlockDirector, IsOneDirectorWithItsId) {

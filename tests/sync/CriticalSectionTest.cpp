@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "RawSlot.h"
 #include "TestThread.h"
 #include "sync/CriticalSection.h"
 #include "sync/LockGuard.h"
@@ -101,6 +104,22 @@ TEST(CriticalSection, TableSlotsAreInOrder) {
     EXPECT_EQ(call(5), 2);  // GetLockCount
     EXPECT_EQ(call(2), 1);  // Unlock
     EXPECT_EQ(call(2), 0);
+}
+
+TEST(CriticalSection, TableEndsWithValidityTheDestructorAndTheNativeHandle) {
+    alignas(CriticalSection) unsigned char storage[sizeof(CriticalSection)];
+    auto* inPlace = new (storage) CriticalSection;
+    EXPECT_TRUE(CallSlot<bool>(inPlace, 4));  // IsValid
+    CRITICAL_SECTION* bySlot = nullptr;
+    CRITICAL_SECTION* byName = nullptr;
+    EXPECT_TRUE((CallSlot<bool, CRITICAL_SECTION**>(inPlace, 7, &bySlot)));  // GetNativeHandle
+    inPlace->GetNativeHandle(&byName);
+    EXPECT_EQ(bySlot, byName);
+    // Without the free flag the destructor leaves the memory, which is not the heap's.
+    EXPECT_EQ((CallSlot<void*, unsigned>(inPlace, 6, 0u)), inPlace);
+
+    auto* onHeap = new CriticalSection;
+    EXPECT_EQ(CallSlot<int>(onHeap, 0), 0);  // Destroy, through slot 6 with the free flag
 }
 
 TEST(LockGuard, HoldsTheSectionForItsScope) {
