@@ -86,6 +86,16 @@ std::uint64_t TimeCpuAgainstCounter(std::uint64_t counterFrequency) {
     return static_cast<std::uint64_t>(static_cast<double>(cpuEnd - cpuStart) / seconds);
 }
 
+// Without a performance counter's frequency there is nothing to time the
+// time-stamp counter against (the timing would never end, at real-time
+// priority), and it stays unknown (0).
+std::uint64_t MeasureCpuFrequency(std::uint64_t counterFrequency) {
+    if (CountersRunTogether()) {
+        return counterFrequency;
+    }
+    return counterFrequency != 0 ? TimeCpuAgainstCounter(counterFrequency) : 0;
+}
+
 TickConversion ConversionFor(std::uint64_t frequency) {
     const float secondsPerTick = 1.0f / static_cast<float>(frequency);
     const float minutesPerSecond = 1.0f / 60.0f;
@@ -135,12 +145,8 @@ float TickConversion::TicksPerUnit(TimeUnit unit) const {
     return ticksPerUnit[static_cast<std::size_t>(unit)];
 }
 
-TimerCalibration::TimerCalibration() : previous_(g_values) {
+TimerCalibration::TimerCalibration() {
     g_values = Calibrate();
-}
-
-TimerCalibration::~TimerCalibration() {
-    g_values = previous_;
 }
 
 const CalibrationValues& TimerCalibration::Values() {
@@ -189,11 +195,10 @@ float TimerCalibration::CpuMinutesPerTick() {
 
 void MeasureCounterFrequencies(std::uint64_t* counterFrequency, std::uint64_t* cpuFrequency) {
     const std::uint64_t frequency = QueryCounterFrequency();
-    *cpuFrequency = 0;
-    if (CountersRunTogether()) {
-        *cpuFrequency = frequency;
-    } else if (frequency != 0) {
-        *cpuFrequency = TimeCpuAgainstCounter(frequency);
+    if (cpuFrequency != nullptr) {
+        *cpuFrequency = MeasureCpuFrequency(frequency);
     }
-    *counterFrequency = frequency;
+    if (counterFrequency != nullptr) {
+        *counterFrequency = frequency;
+    }
 }

@@ -35,12 +35,13 @@ struct CalibrationValues {
 // between the paired reads; the previous priorities come back afterwards.
 //
 // The library builds one calibration at load time. A calibration built later
-// measures again and takes over the process-wide values for its lifetime,
-// giving the previous ones back when it is destroyed.
+// measures again and its values replace the earlier ones. The values stay
+// when the object is destroyed: at unload the globals built before it are
+// cleaned up afterwards, and a fault there still has the crash filter pause
+// with a millisecond timer.
 class TimerCalibration {
 public:
     TimerCalibration();
-    ~TimerCalibration();
 
     TimerCalibration(const TimerCalibration&) = delete;
     TimerCalibration& operator=(const TimerCalibration&) = delete;
@@ -57,13 +58,11 @@ public:
     static float CpuMsPerTick();
     static float CpuSecondsPerTick();
     static float CpuMinutesPerTick();
-
-private:
-    CalibrationValues previous_;
 };
 
 // The performance counter's ticks per second, and the time-stamp counter's:
 // taken as the same when both counters show nearly the same value (the
 // performance counter then runs on the time-stamp clock), else timed against
-// the performance counter over at least a third of a second.
+// the performance counter over at least a third of a second. A null out
+// pointer receives nothing, and its counter is not measured.
 void MeasureCounterFrequencies(std::uint64_t* counterFrequency, std::uint64_t* cpuFrequency);

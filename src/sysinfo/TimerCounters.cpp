@@ -43,6 +43,9 @@ std::uint64_t ReadSerialisedTimeStamp() {
 }  // namespace
 
 bool ReadPerformanceCounter(std::uint64_t* value) {
+    if (value == nullptr) {
+        return false;
+    }
     LARGE_INTEGER counter;
     counter.QuadPart = 0;
     const bool read = QueryPerformanceCounter(&counter) != FALSE;

@@ -5,7 +5,8 @@
 // The two counters the timers count with: the system's performance counter
 // and the processor's time-stamp counter.
 
-// QueryPerformanceCounter into value; answers as it does.
+// QueryPerformanceCounter into value; answers as it does, and false for a
+// null value.
 bool ReadPerformanceCounter(std::uint64_t* value);
 
 // The performance counter now. Where the system has none, the milliseconds

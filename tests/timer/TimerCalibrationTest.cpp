@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "plugin/StartupList.h"
 #include "sysinfo/Timer.h"
 #include "sysinfo/TimerCalibration.h"
+#include "sysinfo/TimerCounters.h"
 
 namespace {
 
@@ -69,28 +73,56 @@ TEST(TimerCalibrationTest, RawTicksScaleToRealTime) {
 }
 
 // A calibration built later runs with the priorities it found around its
-// measurement and hands the process-wide values back when it goes.
-TEST(TimerCalibrationTest, LaterCalibrationRestoresPrioritiesAndValues) {
-    const CalibrationValues loadTime = TimerCalibration::Values();
+// measurement, and what it measured stays in force after it is gone.
+TEST(TimerCalibrationTest, LaterCalibrationRestoresPrioritiesAndKeepsItsValues) {
     ASSERT_TRUE(SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS));
     ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST));
+    CalibrationValues measured;
     {
         const TimerCalibration calibration;
         EXPECT_EQ(GetPriorityClass(GetCurrentProcess()),
                   static_cast<DWORD>(BELOW_NORMAL_PRIORITY_CLASS));
         EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_LOWEST);
-        EXPECT_GT(TimerCalibration::Values().counterFrequency, 0u);
-        EXPECT_GT(TimerCalibration::Values().cpuFrequency, 0u);
+        measured = TimerCalibration::Values();
+        EXPECT_GT(measured.counterFrequency, 0u);
+        EXPECT_GT(measured.cpuFrequency, 0u);
     }
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
 
-    const CalibrationValues& restored = TimerCalibration::Values();
-    EXPECT_EQ(restored.counterFrequency, loadTime.counterFrequency);
-    EXPECT_EQ(restored.cpuFrequency, loadTime.cpuFrequency);
-    EXPECT_EQ(restored.counterOverhead, loadTime.counterOverhead);
-    EXPECT_EQ(restored.cpuOverhead, loadTime.cpuOverhead);
-    EXPECT_EQ(restored.counter.unitsPerTick, loadTime.counter.unitsPerTick);
+    const CalibrationValues& kept = TimerCalibration::Values();
+    EXPECT_EQ(kept.counterFrequency, measured.counterFrequency);
+    EXPECT_EQ(kept.cpuFrequency, measured.cpuFrequency);
+    EXPECT_EQ(kept.counterOverhead, measured.counterOverhead);
+    EXPECT_EQ(kept.cpuOverhead, measured.cpuOverhead);
+    EXPECT_EQ(kept.counter.unitsPerTick, measured.counter.unitsPerTick);
+    EXPECT_EQ(kept.cpu.unitsPerTick, measured.cpu.unitsPerTick);
+}
+
+// At unload the load-time calibration ends before the globals built ahead of
+// it are cleaned up; a timer used then still converts its ticks.
+TEST(TimerCalibrationTest, ValuesOutliveTheLoadTimeCalibration) {
+    const std::uint64_t counterFrequency = TimerCalibration::Values().counterFrequency;
+    g_timerCalibration.~TimerCalibration();
+    EXPECT_EQ(TimerCalibration::Values().counterFrequency, counterFrequency);
+    Timer milliseconds(Milliseconds);
+    milliseconds.SetElapsed(250);
+    EXPECT_GE(milliseconds.Elapsed(), 249u);
+    new (&g_timerCalibration) TimerCalibration;
+}
+
+TEST(TimerCalibrationTest, FrequencyMeasurementFillsOnlyTheOutsGiven) {
+    const CalibrationValues& values = TimerCalibration::Values();
+    std::uint64_t counterFrequency = 0;
+    std::uint64_t cpuFrequency = 0;
+    MeasureCounterFrequencies(&counterFrequency, nullptr);
+    EXPECT_EQ(counterFrequency, values.counterFrequency);
+    MeasureCounterFrequencies(nullptr, &cpuFrequency);
+    // Timed over a third of a second or more: within a few percent.
+    EXPECT_NEAR(static_cast<double>(cpuFrequency), static_cast<double>(values.cpuFrequency),
+                0.05 * static_cast<double>(values.cpuFrequency));
+    MeasureCounterFrequencies(nullptr, nullptr);
+    EXPECT_FALSE(ReadPerformanceCounter(nullptr));
 }
 
 }  // namespace
