@@ -9,9 +9,10 @@
 
 // Converts a run from one encoding into another. destinationCount holds the
 // room on entry and the units produced on return. Answers the source units
-// consumed; 0, with nothing produced, on failure. UTF-8 decoding stops at
-// the first bad or truncated sequence, so the caller compares the consumed
-// count with the source count.
+// consumed; 0, with nothing produced, on failure. A conversion that would
+// change the length of the text in place is refused with destinationCount
+// left as it was. UTF-8 decoding stops at the first bad or truncated
+// sequence, so the caller compares the consumed count with the source count.
 std::uint32_t ConvertText(const void* source, std::uint32_t sourceCount,
                           CharacterEncoding sourceEncoding, void* destination,
                           std::uint32_t* destinationCount,

@@ -172,6 +172,27 @@ TEST(ConvertText, CopiesOrRefusesBetweenByteEncodings)
     }
 }
 
+TEST(ConvertText, RefusesCountsTheSystemCallsCannotTake)
+{
+    // A count of 0xFFFFFFFF reads as -1 to the system, which would then take
+    // the text up to its terminating zero and report a success.
+    const std::string bytes = "\xE9";
+    std::vector<wchar_t> units(8, kUnitSentinel);
+    std::uint32_t produced = 8;
+    EXPECT_EQ(0u, ConvertText(bytes.data(), 0xFFFFFFFFu, 1252, units.data(), &produced,
+                              EncodingUtf16));
+    EXPECT_EQ(0u, produced);
+    EXPECT_EQ(kUnitSentinel, units[0]);
+
+    const std::wstring wide = L"\x00E9";
+    std::vector<char> narrow(8, kByteSentinel);
+    produced = 8;
+    EXPECT_EQ(0u, ConvertText(wide.data(), 0xFFFFFFFFu, EncodingUtf16, narrow.data(), &produced,
+                              1252));
+    EXPECT_EQ(0u, produced);
+    EXPECT_EQ(kByteSentinel, narrow[0]);
+}
+
 TEST(ConvertText, CopiesUtf16Units)
 {
     const std::wstring source = L"a\x3042\xFFFF";
