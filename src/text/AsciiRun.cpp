@@ -9,20 +9,12 @@ namespace {
 constexpr std::uint32_t kBlockBytes = 16;
 constexpr std::uint32_t kBlockUnits = 8;
 
-enum class Sse2Support : unsigned char { kNotYetKnown, kAbsent, kPresent };
-
-// Found on first use rather than at load, so loading runs no code of ours.
-// Threads racing on the first use store the same answer.
-Sse2Support g_sse2Support = Sse2Support::kNotYetKnown;
-
+// The compiler's run-time support reads the processor's features once, at
+// start-up and before any global object of the library is built; until it
+// has, the answer is no, and the unit-by-unit loops serve alone.
 bool HasSse2()
 {
-    if (g_sse2Support == Sse2Support::kNotYetKnown) {
-        __builtin_cpu_init();
-        g_sse2Support =
-            __builtin_cpu_supports("sse2") ? Sse2Support::kPresent : Sse2Support::kAbsent;
-    }
-    return g_sse2Support == Sse2Support::kPresent;
+    return __builtin_cpu_supports("sse2");
 }
 
 __attribute__((target("sse2"))) std::uint32_t AsciiByteBlocksAhead(const unsigned char* bytes,
