@@ -35,7 +35,9 @@ std::uint32_t DllDirector::Release() {
 }
 
 bool DllDirector::ConnectToHost(KPCOM* com, KPString* libraryPath) {
-    if (com == nullptr) {
+    // Without a KPCOM there is nothing to connect to, and without the path
+    // string nothing to keep: both are refused before anything is stored.
+    if (com == nullptr || libraryPath == nullptr) {
         return false;
     }
     com_ = com;

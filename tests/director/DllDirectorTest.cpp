@@ -5,6 +5,8 @@
 
 #include "director/DebugUnlockDirector.h"
 #include "director/DllDirector.h"
+#include "director/HostInterfaces.h"
+#include "string/ComString.h"
 
 namespace {
 
@@ -107,10 +109,36 @@ TEST_F(DllDirectorTest, UnknownInterfaceLeavesTheOutPointer) {
     EXPECT_EQ(director_.GetRefCount(), 0u);
 }
 
-TEST_F(DllDirectorTest, ConnectWithoutComStoresNothing) {
-    EXPECT_FALSE(director_.ConnectToHost(nullptr, nullptr));
-    EXPECT_EQ(director_.GetCom(), nullptr);
-    EXPECT_EQ(director_.GetFrameworkPointer(), nullptr);
+// A KPCOM that hands out no framework and counts nothing.
+class IdleCom : public KPCOM {
+public:
+    bool QueryInterface(InterfaceId, void**) override { return false; }
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+    bool CreateInstance(std::uint32_t, InterfaceId, void**) override { return false; }
+    KPFramework* GetFramework() override { return nullptr; }
+};
+
+TEST_F(DllDirectorTest, ConnectWithoutComOrPathStoresNothing) {
+    IdleCom com;
+    ComString path("C:\\plug-in.dll");
+    const struct {
+        KPCOM* com;
+        KPString* path;
+    } refused[] = {{nullptr, &path}, {&com, nullptr}, {nullptr, nullptr}};
+    for (const auto& c : refused) {
+        EXPECT_FALSE(director_.ConnectToHost(c.com, c.path));
+        EXPECT_EQ(director_.GetCom(), nullptr);
+        EXPECT_EQ(director_.GetFrameworkPointer(), nullptr);
+    }
+    ComString copied;
+    EXPECT_TRUE(director_.CopyLibraryPath(&copied));
+    EXPECT_EQ(copied.Length(), 0u);
+
+    EXPECT_TRUE(director_.ConnectToHost(&com, &path));
+    EXPECT_EQ(director_.GetCom(), &com);
+    EXPECT_TRUE(director_.CopyLibraryPath(&copied));
+    EXPECT_TRUE(copied.EqualsString(&path, true));
 }
 
 TEST_F(DllDirectorTest, FixedAnswers) {
