@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <windows.h>
+
 #include <cstdint>
 #include <vector>
 
 #include "memory/BlockPool.h"
+#include "memory/PageSupply.h"
 #include "plugin/StartupList.h"
 
 namespace {
@@ -189,6 +192,68 @@ TEST(BlockPool, AFailedRefillLeavesThePoolAsItWas) {
     for (void* onFirst : blocks) {
         pool.FreeBlock(onFirst);
     }
+}
+
+// While alive, the system has no 512 KB of address space left to give, so the
+// large page allocator can obtain no region. The address space comes back at
+// destruction.
+class NoRegionsLeft {
+public:
+    NoRegionsLeft() {
+        reservations_.reserve(kMostRegions);
+        while (reservations_.size() < kMostRegions) {
+            void* reserved = VirtualAlloc(nullptr, kRegionBytes, MEM_RESERVE, PAGE_NOACCESS);
+            if (reserved == nullptr) {
+                break;
+            }
+            reservations_.push_back(reserved);
+        }
+    }
+
+    ~NoRegionsLeft() {
+        for (void* reserved : reservations_) {
+            VirtualFree(reserved, 0, MEM_RELEASE);
+        }
+    }
+
+    NoRegionsLeft(const NoRegionsLeft&) = delete;
+    NoRegionsLeft& operator=(const NoRegionsLeft&) = delete;
+
+private:
+    static constexpr std::uint32_t kRegionBytes = 512 * 1024;
+    static constexpr std::size_t kMostRegions = 8192;  // 4 GB
+    std::vector<void*> reservations_;
+};
+
+TEST(BlockPool, APoolBuiltWithoutAPageGetsOneOnItsFirstAllocation) {
+    constexpr unsigned kClass = 6;
+    constexpr unsigned kPageShift = 16;
+    std::vector<void*> drained;
+    drained.reserve(16384);
+    BlockPool* pool = nullptr;
+    {
+        NoRegionsLeft exhausted;
+        // Take every 64 KB page the regions already held can still give.
+        for (void* page; (page = GetPage(kPageShift)) != nullptr;) {
+            drained.push_back(page);
+        }
+        pool = new BlockPool(kClass);
+    }
+    for (void* page : drained) {
+        PutPage(page, kPageShift);
+    }
+    EXPECT_EQ(pool->CurrentPage(), nullptr);
+    EXPECT_EQ(pool->FullRingEntry(), nullptr);
+
+    void* block = pool->AllocateBlock();
+    ASSERT_NE(block, nullptr);
+    PageHeader* page = pool->CurrentPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(IsAlone(page));
+    EXPECT_EQ(Offset(block, page), 16u);
+    EXPECT_EQ(page->inUse, 1u);
+    pool->FreeBlock(block);
+    delete pool;
 }
 
 }  // namespace
