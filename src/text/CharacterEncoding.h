@@ -18,6 +18,13 @@ constexpr CharacterEncoding EncodingLocale = -1;
 // The library's own string encoding, which is UTF-8.
 constexpr CharacterEncoding EncodingInternal = -2;
 
+// Bytes in one unit of a run in a resolved encoding: two for UTF-16, one for
+// every other.
+constexpr std::uint32_t UnitBytes(CharacterEncoding encoding)
+{
+    return encoding == EncodingUtf16 ? 2 : 1;
+}
+
 // The stored form an encoding stands for: the internal encoding is UTF-8 and
 // the locale encoding is the locale's code page (0 when it is unknown).
 CharacterEncoding ResolveEncoding(CharacterEncoding encoding);

@@ -164,7 +164,7 @@ std::uint32_t UnitsForChars(const void* text, std::uint32_t characters,
                             CharacterEncoding encoding)
 {
     const CharacterEncoding resolved = ResolveEncoding(encoding);
-    const std::uint32_t unitBytes = resolved == EncodingUtf16 ? 2 : 1;
+    const std::uint32_t unitBytes = UnitBytes(resolved);
     const auto* at = static_cast<const unsigned char*>(text);
     std::uint32_t units = 0;
     for (std::uint32_t character = 0; character < characters; ++character) {

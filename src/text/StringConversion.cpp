@@ -17,11 +17,6 @@ bool IsUtf8(CharacterEncoding encoding)
     return ResolveEncoding(encoding) == EncodingUtf8;
 }
 
-std::uint32_t UnitBytes(CharacterEncoding encoding)
-{
-    return ResolveEncoding(encoding) == EncodingUtf16 ? 2 : 1;
-}
-
 void CopyBytes(KPString* source, KPString* target)
 {
     if (source != target) {
@@ -39,7 +34,7 @@ bool ConvertIntoString(const void* source, std::uint32_t count, CharacterEncodin
     if (scratch.Data() == nullptr) {
         return false;
     }
-    const std::uint32_t unitBytes = UnitBytes(to);
+    const std::uint32_t unitBytes = UnitBytes(ResolveEncoding(to));
     std::uint32_t produced = static_cast<std::uint32_t>(roomBytes / unitBytes);
     *consumed = ConvertText(source, count, from, scratch.Data(), &produced, to);
     target->AssignChars(static_cast<const char*>(scratch.Data()), produced * unitBytes);

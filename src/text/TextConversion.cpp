@@ -17,11 +17,6 @@ namespace {
 // up to this size.
 constexpr std::uint32_t kLargestIntermediateOnStack = 1024;
 
-std::uint32_t UnitBytes(CharacterEncoding encoding)
-{
-    return encoding == EncodingUtf16 ? 2 : 1;
-}
-
 std::uint32_t Failed(std::uint32_t* destinationCount)
 {
     *destinationCount = 0;
