@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MessageTestSupport.h"
@@ -254,22 +255,35 @@ TEST_F(SerializableMessageTest, ClassIdZeroReadsAsNoAttachment) {
     EXPECT_EQ(4u, message.GetData4());
 }
 
+// The class ID under which the test host answers true but hands out nothing.
+constexpr std::uint32_t kClassAnsweringNothing = 0x7E570002;
+
 TEST_F(SerializableMessageTest, AClassTheHostCannotMakeLeavesItsDataToTheFieldsAfterIt) {
-    const std::size_t requestsBefore = TestHost().Com().CreateRequests().size();
-    SerializableMessage& message = NewMessage();
-    ReadInto(message, StreamBytes()
-                          .Uint8(kType | kAttachment | kData4)
-                          .Uint32(9)
-                          .Uint32(0x12345678)
-                          .Uint32(0xDA7A)
-                          .bytes);
-    EXPECT_FALSE(message.HasAttachment());
-    EXPECT_EQ(kType | kData4, message.PresenceBits());
-    EXPECT_EQ(0xDA7Au, message.GetData4()) << "the attachment's data is not skipped";
-    const auto& requests = TestHost().Com().CreateRequests();
-    ASSERT_EQ(requestsBefore + 1, requests.size());
-    EXPECT_EQ(0x12345678u, requests.back().classId);
-    EXPECT_EQ(kIdKPSerializable, requests.back().id);
+    TestHost().Com().AddClass(kClassAnsweringNothing, [](InterfaceId, void**) { return true; });
+    const struct {
+        const char* name;
+        std::uint32_t classId;
+    } refusals[] = {
+        {"unknown class", 0x12345678},
+        {"true without an object", kClassAnsweringNothing},
+    };
+    for (const auto& refusal : refusals) {
+        const std::size_t requestsBefore = TestHost().Com().CreateRequests().size();
+        SerializableMessage& message = NewMessage();
+        ReadInto(message, StreamBytes()
+                              .Uint8(kType | kAttachment | kData4)
+                              .Uint32(9)
+                              .Uint32(refusal.classId)
+                              .Uint32(0xDA7A)
+                              .bytes);
+        EXPECT_FALSE(message.HasAttachment()) << refusal.name;
+        EXPECT_EQ(kType | kData4, message.PresenceBits()) << refusal.name;
+        EXPECT_EQ(0xDA7Au, message.GetData4()) << refusal.name << ": the attachment's data is not skipped";
+        const auto& requests = TestHost().Com().CreateRequests();
+        ASSERT_EQ(requestsBefore + 1, requests.size()) << refusal.name;
+        EXPECT_EQ(refusal.classId, requests.back().classId) << refusal.name;
+        EXPECT_EQ(kIdKPSerializable, requests.back().id) << refusal.name;
+    }
 }
 
 TEST_F(SerializableMessageTest, ReadReplacesAttachmentTextAndBitsButKeepsTheExtra) {
@@ -293,6 +307,51 @@ TEST_F(SerializableMessageTest, ExtraBitFromTheStreamPromisesNoObject) {
     ReadInto(message, StreamBytes().Uint8(kExtra).Uint32(0).bytes);
     EXPECT_TRUE(message.HasExtra());
     EXPECT_EQ(nullptr, message.GetExtra());
+}
+
+// A stream that, as a host's may, takes a reference on the string it fills
+// and drops it again before it returns. The reads go to a reference host
+// stream.
+class ReferencingInputStream final : public KPInputStream {
+public:
+    explicit ReferencingInputStream(std::vector<std::uint8_t> bytes) : inner_(std::move(bytes)) {}
+
+    bool QueryInterface(InterfaceId, void**) override { return false; }
+    std::uint32_t AddRef() override { return 1; }
+    std::uint32_t Release() override { return 1; }
+    void UnusedSlot3() override {}
+    void UnusedSlot4() override {}
+    bool ReadUint8(std::uint8_t* value) override { return Inner()->ReadUint8(value); }
+    void UnusedSlot6() override {}
+    void UnusedSlot7() override {}
+    void UnusedSlot8() override {}
+    bool ReadUint32(std::uint32_t* value) override { return Inner()->ReadUint32(value); }
+    void UnusedSlot10() override {}
+    void UnusedSlot11() override {}
+    void UnusedSlot12() override {}
+    void UnusedSlot13() override {}
+    void UnusedSlot14() override {}
+    bool ReadString(KPString* text) override {
+        text->AddRef();
+        const bool read = Inner()->ReadString(text);
+        text->Release();
+        return read;
+    }
+
+private:
+    KPInputStream* Inner() { return LibraryStream(inner_); }
+
+    HostInputStream inner_;
+};
+
+TEST_F(SerializableMessageTest, ATextSurvivesAStreamThatReferencesItWhileFillingIt) {
+    SerializableMessage& message = NewMessage();
+    ReferencingInputStream stream(StreamBytes().Uint8(kText).Uint32(0).Text("kept").bytes);
+    EXPECT_TRUE(message.Read(&stream));
+    EXPECT_EQ("kept", TextOf(message));
+    void* found = nullptr;
+    ASSERT_TRUE(message.GetText(kIdKPString, &found));
+    EXPECT_EQ(1u, static_cast<KPString*>(found)->Release()) << "the message holds the one reference left";
 }
 
 TEST_F(SerializableMessageTest, ANullStreamIsRefusedAndChangesNothing) {
