@@ -12,13 +12,16 @@
 
 namespace {
 
-// Bytes from here on take the wide case mapping.
-constexpr unsigned char kFirstNonAsciiByte = 0x80;
-// A UTF-8 character is never longer than this.
-constexpr std::uint32_t kLongestUtf8Sequence = 6;
-// Sequences up to this long decode to a character of the 16-bit range;
-// longer ones are supplementary characters that one unit cannot hold.
-constexpr std::uint32_t kLongestSingleUnitSequence = 3;
+// From the first byte of this value or more on, the text takes the wide
+// case mapping.
+constexpr unsigned char kFirstWideMappedByte = 0x7F;
+// Bytes from this value on either begin a sequence of four or more bytes,
+// whose character one 16-bit unit cannot hold, or never occur in UTF-8.
+constexpr unsigned char kFirstBeyondUnitByte = 0xF0;
+// The UTF-16 units of one step of the case change, and the UTF-8 bytes
+// they can take: at most three per unit.
+constexpr std::uint32_t kCaseUnitsPerStep = 256;
+constexpr std::uint32_t kUtf8BytesPerUnit = 3;
 constexpr char kUnrepresentableUnit = '?';
 constexpr wchar_t kLastAsciiUnit = 0x7F;
 
@@ -234,16 +237,17 @@ void ComString::ToUpper() {
     ChangeCase(CaseMapping{UpperAscii, UpperUnit});
 }
 
-// Plain ASCII is changed in place. From the first other byte on the text is
-// rebuilt character by character: a character of the 16-bit range is decoded
-// to its unit, mapped and encoded again; bytes that are not valid UTF-8 and
-// characters beyond the 16-bit range keep their bytes, so no text is lost or
+// Plain ASCII is changed in place. From the first other byte on, the rest of
+// the text goes through UTF-16 a run at a time and every unit takes the wide
+// mapping. A run stops where the UTF-8 decoding would: at bytes that are not
+// valid UTF-8, and before characters of four or more bytes, which one unit
+// cannot hold. Those bytes are kept as they are, so no text is lost or
 // altered by a round trip through a form that cannot hold it.
 void ComString::ChangeCase(const CaseMapping& mapping) {
     std::size_t position = 0;
     for (; position < text_.size(); ++position) {
         const unsigned char byte = static_cast<unsigned char>(text_[position]);
-        if (byte >= kFirstNonAsciiByte) {
+        if (byte >= kFirstWideMappedByte) {
             break;
         }
         text_[position] = static_cast<char>(mapping.narrow(byte));
@@ -254,36 +258,43 @@ void ComString::ChangeCase(const CaseMapping& mapping) {
 
     PooledString changed(text_, 0, position);
     while (position < text_.size()) {
-        const char* character = text_.data() + position;
-        const unsigned char byte = static_cast<unsigned char>(*character);
-        if (byte < kFirstNonAsciiByte) {
-            changed.push_back(static_cast<char>(mapping.narrow(byte)));
-            ++position;
+        const std::size_t taken = AppendChangedRun(position, mapping, changed);
+        if (taken != 0) {
+            position += taken;
             continue;
         }
-        wchar_t unit = 0;
-        std::uint32_t unitCount = 1;
-        const std::uint32_t available = static_cast<std::uint32_t>(
-            std::min<std::size_t>(text_.size() - position, kLongestUtf8Sequence));
-        const std::uint32_t consumed =
-            ConvertText(character, available, EncodingUtf8, &unit, &unitCount, EncodingUtf16);
-        if (consumed == 0) {
-            changed.push_back(*character);
-            ++position;
-            continue;
-        }
-        const wchar_t mapped = static_cast<wchar_t>(mapping.wide(unit));
-        if (consumed > kLongestSingleUnitSequence || mapped == unit) {
-            changed.append(character, consumed);
-        } else {
-            char encoded[kLongestSingleUnitSequence];
-            std::uint32_t encodedCount = sizeof encoded;
-            ConvertText(&mapped, 1, EncodingUtf16, encoded, &encodedCount, EncodingUtf8);
-            changed.append(encoded, encodedCount);
-        }
-        position += consumed;
+        changed.push_back(text_[position]);
+        ++position;
     }
     text_.swap(changed);
+}
+
+// Case-changes the run of characters of the 16-bit range that starts at
+// position, up to one step of units, and appends its UTF-8 form to changed.
+// Answers the bytes taken: 0 when the byte at position begins no such
+// character.
+std::size_t ComString::AppendChangedRun(std::size_t position, const CaseMapping& mapping,
+                                        PooledString& changed) const {
+    // One step's units never come from more bytes than this.
+    const std::size_t stepEnd =
+        std::min<std::size_t>(text_.size(), position + kCaseUnitsPerStep * kUtf8BytesPerUnit);
+    std::size_t runEnd = position;
+    while (runEnd < stepEnd && static_cast<unsigned char>(text_[runEnd]) < kFirstBeyondUnitByte) {
+        ++runEnd;
+    }
+    wchar_t units[kCaseUnitsPerStep];
+    std::uint32_t unitCount = kCaseUnitsPerStep;
+    const std::uint32_t taken =
+        ConvertText(text_.data() + position, static_cast<std::uint32_t>(runEnd - position),
+                    EncodingUtf8, units, &unitCount, EncodingUtf16);
+    for (std::uint32_t index = 0; index < unitCount; ++index) {
+        units[index] = static_cast<wchar_t>(mapping.wide(units[index]));
+    }
+    char encoded[kCaseUnitsPerStep * kUtf8BytesPerUnit];
+    std::uint32_t encodedCount = sizeof encoded;
+    ConvertText(units, unitCount, EncodingUtf16, encoded, &encodedCount, EncodingUtf8);
+    changed.append(encoded, encodedCount);
+    return taken;
 }
 
 PooledString ComString::LowerCopy(const char* chars, std::size_t length) {

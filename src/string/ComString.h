@@ -125,6 +125,8 @@ private:
     };
 
     void ChangeCase(const CaseMapping& mapping);
+    std::size_t AppendChangedRun(std::size_t position, const CaseMapping& mapping,
+                                 PooledString& changed) const;
     static PooledString LowerCopy(const char* chars, std::size_t length);
 
     bool EqualsBytes(const char* chars, std::uint32_t length, bool caseSensitive) const;

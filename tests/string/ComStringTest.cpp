@@ -451,6 +451,32 @@ TEST_F(ComStringCase, TextThatOneUnitCannotHoldKeepsItsBytes) {
     }
 }
 
+// Long texts are changed a run at a time: every character arrives, whatever
+// falls at the seams between runs.
+TEST_F(ComStringCase, LongTextsKeepEveryCharacter) {
+    const std::string_view upperE = "\xC3\x89", lowerE = "\xC3\xA9";
+    const std::string_view upperZhe = "\xD0\x96", lowerZhe = "\xD0\xB6";
+    const std::string_view emoji = "\xF0\x9F\x98\x80";
+    std::string text = "X";
+    std::string lower = "x";
+    const auto add = [&](std::string_view from, std::string_view to, int times) {
+        for (int i = 0; i < times; ++i) {
+            text += from;
+            lower += to;
+        }
+    };
+    add(upperE, lowerE, 255);
+    add(emoji, emoji, 1);
+    add(upperZhe, lowerZhe, 300);
+    add("\xE9", "\xE9", 1);
+    add("A", "a", 700);
+    add(upperE, lowerE, 383);
+    add("\xE3\x81\x82", "\xE3\x81\x82", 300);  // three-byte characters
+    ComString changed = Make(text);
+    changed.ToLower();
+    EXPECT_EQ(View(changed), lower);
+}
+
 TEST_F(ComStringCase, CaseInsensitiveWorkCoversNonAsciiLetters) {
     ComString text("Stra\xC3\x9F" "e CAF\xC3\x89 \xD0\x96\xD0\x98\xD0\x97\xD0\xAC");  // ЖИЗНЬ
     EXPECT_TRUE(ComString("caf\xC3\xA9").EqualsChars("CAF\xC3\x89", -1, false));
