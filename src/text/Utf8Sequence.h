@@ -73,13 +73,22 @@ inline std::uint32_t DecodeUtf8Sequence(const unsigned char* bytes, std::uint32_
         *codePoint = lead;
         return 1;
     }
-    // Two-byte forms, the commonest after 7-bit text, are settled first.
+    // Two- and three-byte forms, which hold the rest of the 16-bit range,
+    // are the commonest after 7-bit text and are settled first.
     if (lead >= 0xC2 && lead < 0xE0) {
         if (available < 2 || TrailBits(bytes[1]) >= 0x40) {
             return 0;
         }
         *codePoint = ((lead & 0x1F) << 6) | TrailBits(bytes[1]);
         return 2;
+    }
+    if (lead >= 0xE0 && lead < 0xF0) {
+        if (available < 3 || bytes[1] < SmallestSecondByte(lead) ||
+            TrailBits(bytes[1]) >= 0x40 || TrailBits(bytes[2]) >= 0x40) {
+            return 0;
+        }
+        *codePoint = ((lead & 0x0F) << 12) | (TrailBits(bytes[1]) << 6) | TrailBits(bytes[2]);
+        return 3;
     }
     if (!StartsWellFormedSequence(lead)) {
         return 0;
