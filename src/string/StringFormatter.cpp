@@ -35,6 +35,18 @@ void CopyBytes(char* destination, const char* source, std::size_t count) {
     }
 }
 
+// Replaces text with the result. A short result is copied in place as the
+// pieces are: the string's own assignment always calls into the runtime's
+// memcpy, which costs more than the copy itself.
+void ReplaceText(PooledString& text, const char* result, std::size_t length) {
+    if (length > kLongestInlineCopy) {
+        text.assign(result, length);
+        return;
+    }
+    text.resize(length);
+    CopyBytes(&text[0], result, length);
+}
+
 // Bytes kept in a fixed array on the stack while they fit. A longer text
 // moves to a pooled string on the heap, which then grows by doubling, so
 // short results never touch the allocator.
@@ -612,5 +624,5 @@ void FormatText(PooledString& output, const char* format, va_list arguments) {
     }
     Formatter formatter(arguments);
     formatter.Run(format);
-    output.assign(formatter.Text(), formatter.Length());
+    ReplaceText(output, formatter.Text(), formatter.Length());
 }

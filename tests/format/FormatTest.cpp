@@ -168,6 +168,22 @@ TEST(FormatText, OutputsPastTheStackBufferArriveWhole) {
     EXPECT_EQ(static_cast<int>(output.size()) - 1, written);
 }
 
+TEST(FormatText, ResultReplacesWhateverTheTargetHeld) {
+    const std::string previousTexts[] = {"", "x", std::string(15, 'p'), std::string(40, 'q'),
+                                         std::string(2000, 'r')};
+    const std::string results[] = {"", "0f", std::string(16, 's'), std::string(17, 't'),
+                                   std::string(300, 'u')};
+    for (const std::string& previous : previousTexts) {
+        for (const std::string& result : results) {
+            PooledString output(previous.c_str(), previous.size());
+            FormatInto(output, "%s", result.c_str());
+            EXPECT_EQ(result, std::string(output.c_str()))
+                << previous.size() << " bytes replaced by " << result.size();
+            EXPECT_EQ(result.size(), output.size());
+        }
+    }
+}
+
 // The result is built apart from the target, so the target's own text may
 // be the format or an argument, on the stack or on the heap.
 TEST(FormatText, TargetTextMayBeTheFormatOrAnArgument) {
