@@ -35,6 +35,10 @@ public:
         return static_cast<T*>(block);
     }
 
+    // Containers check their sizes against this, so an impossible length is
+    // their standard length error rather than a failed allocation.
+    std::size_t max_size() const noexcept { return MaxElements(); }
+
     void deallocate(T* block, std::size_t) noexcept {
         if (block != nullptr) {
             LibFree(block);
