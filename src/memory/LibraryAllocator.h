@@ -5,9 +5,10 @@
 #include "memory/PoolSet.h"
 #include "sync/CriticalSection.h"
 
-// The pool set behind LibAlloc, LibFree and LibRealloc, guarded by its own
-// critical section so that any thread may use it. Its lock comes before the
-// page lock, which the pools take while it is held.
+// A pool set guarded by its own critical section, so that any thread may use
+// it: the library allocator behind LibAlloc, LibFree and LibRealloc, and the
+// message pool. Its lock comes before the page lock, which the pools take
+// while it is held.
 class LibraryAllocator {
 public:
     LibraryAllocator() = default;
