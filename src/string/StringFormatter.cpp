@@ -21,29 +21,45 @@ constexpr int kPrecisionAbsent = -1;
 // What a null text argument of %s prints, as the C runtimes do.
 constexpr const char* kNullText = "(null)";
 
-// Formats are made of short pieces; copying those in place costs less than
-// a call into the runtime's memcpy.
+// Formats are made of short pieces and padding is mostly a few bytes:
+// copying or filling those in place costs less than a call into the
+// runtime's memcpy or memset. Both answer the end of what they wrote.
 constexpr std::size_t kLongestInlineCopy = 16;
 
-void CopyBytes(char* destination, const char* source, std::size_t count) {
+char* CopyBytes(char* destination, const char* source, std::size_t count) {
     if (count > kLongestInlineCopy) {
         std::memcpy(destination, source, count);
-        return;
+        return destination + count;
     }
     for (std::size_t index = 0; index < count; ++index) {
         destination[index] = source[index];
     }
+    return destination + count;
+}
+
+char* FillBytes(char* destination, char c, std::size_t count) {
+    if (count > kLongestInlineCopy) {
+        std::memset(destination, c, count);
+        return destination + count;
+    }
+    for (std::size_t index = 0; index < count; ++index) {
+        destination[index] = c;
+    }
+    return destination + count;
 }
 
 // Replaces text with the result. A short result is copied in place as the
 // pieces are: the string's own assignment always calls into the runtime's
-// memcpy, which costs more than the copy itself.
+// memcpy, which costs more than the copy itself. A string formatted again
+// and again mostly keeps its length, and its resize is a call even then.
 void ReplaceText(PooledString& text, const char* result, std::size_t length) {
     if (length > kLongestInlineCopy) {
         text.assign(result, length);
         return;
     }
-    text.resize(length);
+    if (text.size() != length) {
+        text.resize(length);
+    }
     CopyBytes(&text[0], result, length);
 }
 
@@ -69,25 +85,17 @@ public:
         return data_;
     }
 
-    // Most pieces of a field are empty: they cost no call at all.
-    void Append(const char* chars, std::size_t count) {
-        if (count != 0) {
-            CopyBytes(RoomFor(count), chars, count);
-            size_ += count;
-        }
+    // Adds count bytes to the text and answers where they go, for the
+    // caller to fill in.
+    char* Extend(std::size_t count) {
+        char* room = RoomFor(count);
+        size_ += count;
+        return room;
     }
 
-    void AppendChar(char c) {
-        *RoomFor(1) = c;
-        ++size_;
-    }
+    void Append(const char* chars, std::size_t count) { CopyBytes(Extend(count), chars, count); }
 
-    void AppendRepeated(char c, std::size_t count) {
-        if (count != 0) {
-            std::memset(RoomFor(count), c, count);
-            size_ += count;
-        }
-    }
+    void AppendChar(char c) { *Extend(1) = c; }
 
 private:
     // Where count more bytes go. A total beyond what any string can hold is
@@ -304,7 +312,6 @@ private:
     void StoreBytesWritten();
 
     void EmitField(const Specification& spec, const Field& field);
-    void AppendSign(char sign);
 
     ArgumentReader arguments_;
     StackFirstBuffer<kOutputStackCapacity> output_;
@@ -578,41 +585,41 @@ void Formatter::StoreBytesWritten() {
     }
 }
 
-// Widths and precisions count UTF-8 characters. Zero padding goes after
-// the sign and before the prefix; left-justified fields pad on the right.
+// Widths and precisions count UTF-8 characters. Only a width needs the
+// characters of a text counted: without one the count serves the zeros of
+// digits alone, and digits are one byte each. The whole field is written in
+// one piece of the output. Zero padding goes after the sign and before the
+// prefix; left-justified fields pad on the right.
 void Formatter::EmitField(const Specification& spec, const Field& field) {
+    const bool countsChars = spec.width > 0 && !field.asciiOnly;
     std::int64_t chars =
-        field.asciiOnly
-            ? static_cast<std::int64_t>(field.length)
-            : CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8);
-    std::int64_t zeros = 0;
+        countsChars ? CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8)
+                    : static_cast<std::int64_t>(field.length);
+    std::size_t zeros = 0;
     if (field.precisionSetsDigits && spec.precision > chars) {
-        zeros = spec.precision - chars;
+        zeros = static_cast<std::size_t>(spec.precision - chars);
     }
-    chars += static_cast<std::int64_t>(field.prefix.size()) + (field.sign != '\0' ? 1 : 0);
-    const std::int64_t pad = spec.width > 0 ? spec.width - zeros - chars : 0;
+    const std::size_t signLength = field.sign != '\0' ? 1 : 0;
+    chars += static_cast<std::int64_t>(field.prefix.size() + signLength);
+    const std::int64_t shortfall = spec.width - static_cast<std::int64_t>(zeros) - chars;
+    const std::size_t pad = shortfall > 0 ? static_cast<std::size_t>(shortfall) : 0;
+    const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
 
-    if (spec.zeroPad) {
-        AppendSign(field.sign);
-    }
-    if (pad > 0 && !spec.leftJustify) {
-        output_.AppendRepeated(spec.zeroPad ? '0' : ' ', static_cast<std::size_t>(pad));
-    }
+    char* cursor =
+        output_.Extend(pad + signLength + field.prefix.size() + zeros + field.length);
     if (!spec.zeroPad) {
-        AppendSign(field.sign);
+        cursor = FillBytes(cursor, ' ', leadingPad);
     }
-    output_.Append(field.prefix.data(), field.prefix.size());
-    output_.AppendRepeated('0', static_cast<std::size_t>(zeros));
-    output_.Append(field.text, field.length);
-    if (pad > 0 && spec.leftJustify) {
-        output_.AppendRepeated(' ', static_cast<std::size_t>(pad));
+    if (signLength != 0) {
+        *cursor++ = field.sign;
     }
-}
-
-void Formatter::AppendSign(char sign) {
-    if (sign != '\0') {
-        output_.AppendChar(sign);
+    if (spec.zeroPad) {
+        cursor = FillBytes(cursor, '0', leadingPad);
     }
+    cursor = CopyBytes(cursor, field.prefix.data(), field.prefix.size());
+    cursor = FillBytes(cursor, '0', zeros);
+    cursor = CopyBytes(cursor, field.text, field.length);
+    FillBytes(cursor, ' ', pad - leadingPad);
 }
 
 }  // namespace
