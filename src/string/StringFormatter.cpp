@@ -332,7 +332,7 @@ void Formatter::Run(const char* format) {
     }
 }
 
-// Formats the specification after a % and answers where the format goes on.
+// Formats the conversion after a % and answers where the format goes on.
 // A letter that names no conversion is read again as ordinary text.
 const char* Formatter::FormatSpecification(const char* cursor) {
     Specification spec;
@@ -345,7 +345,7 @@ const char* Formatter::FormatSpecification(const char* cursor) {
     cursor = ReadPrecision(cursor, spec);
     cursor = ReadSize(cursor, spec);
     if (*cursor == '\0') {
-        return cursor;  // the format ended inside the specification
+        return cursor;  // the format ended inside the conversion
     }
     spec.conversion = *cursor;
     return FormatConversion(spec) ? cursor + 1 : cursor;
