@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "FakeCom.h"
 #include "director/DebugUnlockDirector.h"
 #include "director/DllDirector.h"
-#include "director/HostInterfaces.h"
 #include "string/ComString.h"
 
 namespace {
@@ -109,18 +109,8 @@ TEST_F(DllDirectorTest, UnknownInterfaceLeavesTheOutPointer) {
     EXPECT_EQ(director_.GetRefCount(), 0u);
 }
 
-// A KPCOM that hands out no framework and counts nothing.
-class IdleCom : public KPCOM {
-public:
-    bool QueryInterface(InterfaceId, void**) override { return false; }
-    std::uint32_t AddRef() override { return 1; }
-    std::uint32_t Release() override { return 1; }
-    bool CreateInstance(std::uint32_t, InterfaceId, void**) override { return false; }
-    KPFramework* GetFramework() override { return nullptr; }
-};
-
 TEST_F(DllDirectorTest, ConnectWithoutComOrPathStoresNothing) {
-    IdleCom com;
+    FakeCom com;
     ComString path("C:\\plug-in.dll");
     const struct {
         KPCOM* com;

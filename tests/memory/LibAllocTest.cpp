@@ -13,15 +13,13 @@
 
 namespace {
 
-constexpr DWORD kPatienceMs = 10000;
-
 TEST(LibAlloc, FreeingNullStillTakesTheLock) {
     CriticalSection& lock = g_libraryAllocator.AllocatorLock();
     lock.Lock();
     TestThread other([] { LibFree(nullptr); });
     EXPECT_FALSE(other.Join(200)) << "LibFree(nullptr) did not wait for the lock";
     lock.Unlock();
-    EXPECT_TRUE(other.Join(kPatienceMs));
+    EXPECT_TRUE(other.Join(kThreadPatienceMs));
     EXPECT_EQ(lock.GetLockCount(), 0);
 }
 

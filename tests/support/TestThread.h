@@ -5,6 +5,9 @@
 #include <functional>
 #include <utility>
 
+// How long a test waits for another thread before it calls that thread stuck.
+constexpr DWORD kThreadPatienceMs = 10000;
+
 // Runs a callable on its own Win32 thread (the cross compiler's runtime has
 // no std::thread). Results go back through captured variables; assertions
 // stay on the test's own thread.

@@ -3,13 +3,12 @@
 #include <new>
 
 #include "RawSlot.h"
+#include "LockHolder.h"
 #include "TestThread.h"
 #include "sync/CriticalSection.h"
 #include "sync/LockGuard.h"
 
 namespace {
-
-constexpr DWORD kPatienceMs = 10000;
 
 // Runs one TryLock on another thread and gives its answer (releasing the lock
 // again when it was taken).
@@ -21,7 +20,7 @@ int TryLockFromOtherThread(CriticalSection& lock) {
             lock.Unlock();
         }
     });
-    other.Join(kPatienceMs);
+    other.Join(kThreadPatienceMs);
     return result;
 }
 
@@ -40,27 +39,19 @@ TEST(CriticalSection, CountsRecursiveLocksAndReleasesAtZero) {
         locked = lock.Lock() == 1;
         lock.Unlock();
     });
-    ASSERT_TRUE(other.Join(kPatienceMs)) << "another thread blocked on a released lock";
+    ASSERT_TRUE(other.Join(kThreadPatienceMs)) << "another thread blocked on a released lock";
     EXPECT_TRUE(locked);
 }
 
 TEST(CriticalSection, TryLockUnderContentionLeavesTheCount) {
     CriticalSection lock;
-    TestEvent held;
-    TestEvent release;
-    TestThread holder([&] {
-        lock.Lock();
-        held.Set();
-        release.Wait(kPatienceMs);
-        lock.Unlock();
-    });
-    ASSERT_TRUE(held.Wait(kPatienceMs));
+    LockHolder holder(lock);
+    ASSERT_TRUE(holder.Holding());
 
     EXPECT_EQ(lock.TryLock(), 0);
     EXPECT_EQ(lock.GetLockCount(), 1);
 
-    release.Set();
-    ASSERT_TRUE(holder.Join(kPatienceMs));
+    ASSERT_TRUE(holder.Release());
     EXPECT_EQ(lock.GetLockCount(), 0);
 }
 

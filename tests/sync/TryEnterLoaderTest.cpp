@@ -1,12 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "LockHolder.h"
 #include "TestThread.h"
 #include "sync/CriticalSection.h"
 #include "sync/TryEnterLoader.h"
 
 namespace {
-
-constexpr DWORD kPatienceMs = 10000;
 
 struct VersionCase {
     DWORD version;
@@ -49,15 +48,8 @@ TEST(TryEnterLoader, AsWindows95ItAsksNothingAndGivesTheValuesBack) {
 TEST(TryEnterLoader, WithoutTryEnterTryLockBlocksLikeLock) {
     TryEnterLoader windows95(0xC0000004);
     CriticalSection lock;
-    TestEvent held;
-    TestEvent release;
-    TestThread holder([&] {
-        lock.Lock();
-        held.Set();
-        release.Wait(kPatienceMs);
-        lock.Unlock();
-    });
-    ASSERT_TRUE(held.Wait(kPatienceMs));
+    LockHolder holder(lock);
+    ASSERT_TRUE(holder.Holding());
 
     int result = -1;
     TestEvent tried;
@@ -67,8 +59,8 @@ TEST(TryEnterLoader, WithoutTryEnterTryLockBlocksLikeLock) {
         lock.Unlock();
     });
     EXPECT_FALSE(tried.Wait(200)) << "TryLock returned while another thread held the lock";
-    release.Set();
-    ASSERT_TRUE(tried.Wait(kPatienceMs));
+    ASSERT_TRUE(holder.Release());
+    ASSERT_TRUE(tried.Wait(kThreadPatienceMs));
     EXPECT_EQ(result, 1);
 }
 

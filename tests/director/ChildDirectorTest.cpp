@@ -3,24 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "FakeCom.h"
 #include "director/DllDirector.h"
-#include "director/HostInterfaces.h"
 #include "string/ComString.h"
 
 namespace {
-
-// The least of a host: a KPCOM whose framework is a marker pointer.
-class FakeCom : public KPCOM {
-public:
-    bool QueryInterface(InterfaceId, void**) override { return false; }
-    std::uint32_t AddRef() override { return 1; }
-    std::uint32_t Release() override { return 1; }
-    bool CreateInstance(std::uint32_t, InterfaceId, void**) override { return false; }
-    KPFramework* GetFramework() override { return reinterpret_cast<KPFramework*>(&framework_); }
-
-private:
-    int framework_ = 0;
-};
 
 // Remembers the connections it was offered and answers ReadyCheck by
 // writing its name into a shared log, so the order of a parent's children
