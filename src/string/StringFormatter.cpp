@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
@@ -65,7 +66,8 @@ void ReplaceText(PooledString& text, const char* result, std::size_t length) {
 
 // Bytes kept in a fixed array on the stack while they fit. A longer text
 // moves to a pooled string on the heap, which then grows by doubling, so
-// short results never touch the allocator.
+// short results never touch the allocator. The string is made only when a
+// text first outgrows the array: most formats never need it.
 template <std::size_t kStackCapacity>
 class StackFirstBuffer {
 public:
@@ -98,44 +100,62 @@ public:
     void AppendChar(char c) { *Extend(1) = c; }
 
 private:
-    // Where count more bytes go. A total beyond what any string can hold is
-    // the string's own length error, raised before the size could wrap.
+    // Where count more bytes go.
     char* RoomFor(std::size_t count) {
-        if (count > heap_.max_size() - size_) {
+        if (count > capacity_ - size_) {
+            GrowFor(count);
+        }
+        return data_ + size_;
+    }
+
+    // A total beyond what any string can hold is the string's own length
+    // error, raised before the size could wrap.
+    void GrowFor(std::size_t count) {
+        if (count > Heap().max_size() - size_) {
             throw std::length_error("formatted text too long");
         }
-        return Reserve(size_ + count) + size_;
+        MoveToLargerStorage(size_ + count);
     }
 
     void MoveToLargerStorage(std::size_t capacity) {
         const bool onStack = data_ == stack_;
-        heap_.resize(std::max(capacity, capacity_ * 2));
+        PooledString& heap = Heap();
+        heap.resize(std::max(capacity, capacity_ * 2));
         if (onStack) {
-            std::memcpy(&heap_[0], stack_, size_);
+            std::memcpy(&heap[0], stack_, size_);
         }
-        data_ = &heap_[0];
-        capacity_ = heap_.size();
+        data_ = &heap[0];
+        capacity_ = heap.size();
+    }
+
+    PooledString& Heap() {
+        if (!heap_.has_value()) {
+            heap_.emplace();
+        }
+        return *heap_;
     }
 
     char stack_[kStackCapacity];
-    PooledString heap_;
+    std::optional<PooledString> heap_;
     char* data_ = stack_;
     std::size_t capacity_ = kStackCapacity;
     std::size_t size_ = 0;
 };
 
-enum class ArgumentSize { kInt, kShort, kLong, kLongLong };
+enum class ArgumentSize : unsigned char { kInt, kShort, kLong, kLongLong };
 
+// Every conversion starts from a fresh one: the byte-sized members come
+// first, so that setting it up takes a few word stores.
 struct Specification {
     bool leftJustify = false;
     bool plusSign = false;
     bool spaceSign = false;
     bool zeroPad = false;
     bool alternate = false;
-    int width = 0;  // 0: no padding
-    int precision = kPrecisionAbsent;
     ArgumentSize size = ArgumentSize::kInt;
     char conversion = '\0';
+    int width = 0;  // 0: no padding
+    int precision = kPrecisionAbsent;
 };
 
 // The text of one conversion and what is laid around it.
@@ -189,12 +209,19 @@ private:
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether value * 10 + digit is beyond INT_MAX. The bounds are constants,
+// so a width or precision of a digit or two costs no division.
+bool ExceedsIntWithDigit(int value, int digit) {
+    constexpr int kLargestTenth = INT_MAX / 10;
+    return value > kLargestTenth || (value == kLargestTenth && digit > INT_MAX % 10);
+}
+
 // Decimal digits as an int; a value too large for one stays at INT_MAX.
 const char* ReadDecimal(const char* cursor, int& value) {
     value = 0;
     for (; IsDigit(*cursor); ++cursor) {
         const int digit = *cursor - '0';
-        value = value > (INT_MAX - digit) / 10 ? INT_MAX : value * 10 + digit;
+        value = ExceedsIntWithDigit(value, digit) ? INT_MAX : value * 10 + digit;
     }
     return cursor;
 }
@@ -255,6 +282,13 @@ char SignFor(const Specification& spec, bool negative) {
         return '+';
     }
     return spec.spaceSign ? ' ' : '\0';
+}
+
+// How many characters count lacks to reach a width or precision; an absent
+// one (zero or negative) asks for none.
+std::size_t Shortfall(int wanted, std::size_t count) {
+    const std::size_t target = wanted > 0 ? static_cast<std::size_t>(wanted) : 0;
+    return target > count ? target - count : 0;
 }
 
 std::size_t RenderedLength(int written) { return written < 0 ? 0 : static_cast<std::size_t>(written); }
@@ -320,6 +354,7 @@ private:
 };
 
 // Ordinary text is copied a run at a time, up to the next % or the end.
+// A conversion at the start or right after another leaves no run to copy.
 void Formatter::Run(const char* format) {
     const char* cursor = format;
     while (*cursor != '\0') {
@@ -327,7 +362,9 @@ void Formatter::Run(const char* format) {
         while (*runEnd != '\0' && *runEnd != '%') {
             ++runEnd;
         }
-        output_.Append(cursor, static_cast<std::size_t>(runEnd - cursor));
+        if (runEnd != cursor) {
+            output_.Append(cursor, static_cast<std::size_t>(runEnd - cursor));
+        }
         cursor = *runEnd == '%' ? FormatSpecification(runEnd + 1) : runEnd;
     }
 }
@@ -473,8 +510,11 @@ bool Formatter::FormatConversion(const Specification& spec) {
 
 // The runtime renders only the digits of the magnitude, from a format of
 // the size letters and the conversion (u for a negative value); sign,
-// prefix and padding are laid around them here.
-Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude, bool negative) {
+// prefix and padding are laid around them here. Inline: it lies on the path
+// of every integer conversion, where a call would cost more than the work
+// around the digits.
+inline Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude,
+                                     bool negative) {
     char reduced[8];
     char* end = AppendText(reduced, "%");
     end = AppendText(end, SizeLetters(spec.size));
@@ -592,21 +632,20 @@ void Formatter::StoreBytesWritten() {
 // prefix; left-justified fields pad on the right.
 void Formatter::EmitField(const Specification& spec, const Field& field) {
     const bool countsChars = spec.width > 0 && !field.asciiOnly;
-    std::int64_t chars =
+    const std::size_t chars =
         countsChars ? CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8)
-                    : static_cast<std::int64_t>(field.length);
-    std::size_t zeros = 0;
-    if (field.precisionSetsDigits && spec.precision > chars) {
-        zeros = static_cast<std::size_t>(spec.precision - chars);
-    }
+                    : field.length;
+    const std::size_t zeros = field.precisionSetsDigits ? Shortfall(spec.precision, chars) : 0;
     const std::size_t signLength = field.sign != '\0' ? 1 : 0;
-    chars += static_cast<std::int64_t>(field.prefix.size() + signLength);
-    const std::int64_t shortfall = spec.width - static_cast<std::int64_t>(zeros) - chars;
-    const std::size_t pad = shortfall > 0 ? static_cast<std::size_t>(shortfall) : 0;
+    const std::size_t laidAround = signLength + field.prefix.size() + zeros;
+    const std::size_t pad = Shortfall(spec.width, chars + laidAround);
+    if (pad + laidAround == 0) {
+        output_.Append(field.text, field.length);  // nothing to lay around the text
+        return;
+    }
     const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
 
-    char* cursor =
-        output_.Extend(pad + signLength + field.prefix.size() + zeros + field.length);
+    char* cursor = output_.Extend(pad + laidAround + field.length);
     if (!spec.zeroPad) {
         cursor = FillBytes(cursor, ' ', leadingPad);
     }
