@@ -1,6 +1,6 @@
 #include "director/DllDirector.h"
 
-#include "director/DestructorSlot.h"
+#include "com/DestructorSlot.h"
 #include "director/HostInterfaces.h"
 #include "string/ComString.h"
 

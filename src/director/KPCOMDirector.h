@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "director/KPUnknown.h"
+#include "com/KPUnknown.h"
 
 class KPCOM;
 class KPFramework;

@@ -1,6 +1,6 @@
 #include "memory/LibAlloc.h"
 
-#include "plugin/StartupList.h"
+#include "memory/LibraryAllocator.h"
 
 void* LibAlloc(std::uint32_t size) {
     return g_libraryAllocator.Allocate(size);

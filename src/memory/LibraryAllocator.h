@@ -27,3 +27,6 @@ private:
     CriticalSection lock_;
     PoolSet pools_;
 };
+
+// The library allocator behind LibAlloc, LibFree and LibRealloc.
+extern LibraryAllocator g_libraryAllocator;

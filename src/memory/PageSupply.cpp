@@ -1,6 +1,5 @@
 #include "memory/PageSupply.h"
 
-#include "plugin/StartupList.h"
 
 namespace {
 

@@ -42,3 +42,7 @@ private:
     BlockPool pools_[BlockPool::kClassCount];
     BlockPool* table_[BlockPool::kClassCount];
 };
+
+// A pool set built at load that no code uses; it holds one page of every
+// class for the life of the library.
+extern PoolSet g_unusedPoolSet;

@@ -1,6 +1,5 @@
 #include "message/MessagePool.h"
 
-#include "plugin/StartupList.h"
 
 void* AllocateMessage(std::uint32_t size) {
     return g_messagePool.Allocate(size);

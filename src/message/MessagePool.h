@@ -3,7 +3,8 @@
 #include <cstdint>
 #include <new>
 
-#include "director/DestructorSlot.h"
+#include "com/DestructorSlot.h"
+#include "memory/LibraryAllocator.h"
 
 // Messages live in a pool set of their own, behind its own lock, so that any
 // thread may make and free them. AllocateMessage answers null when no memory
@@ -30,3 +31,7 @@ void* RunPooledDestructorSlot(Message* self, unsigned flags) {
     }
     return self;
 }
+
+// The message pool: a pool set behind a lock of its own, as the library
+// allocator is.
+extern LibraryAllocator g_messagePool;

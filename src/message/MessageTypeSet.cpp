@@ -1,6 +1,6 @@
 #include "message/MessageTypeSet.h"
 
-#include "director/DebugUnlockDirector.h"
+#include "director/LibraryDirector.h"
 #include "director/HostInterfaces.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <set>
 
-#include "director/KPUnknown.h"
+#include "com/KPUnknown.h"
 #include "memory/PooledAllocator.h"
 
 class MessageService;

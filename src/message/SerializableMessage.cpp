@@ -1,6 +1,6 @@
 #include "message/SerializableMessage.h"
 
-#include "director/DebugUnlockDirector.h"
+#include "director/LibraryDirector.h"
 #include "director/HostInterfaces.h"
 #include "message/MessagePool.h"
 #include "string/ComString.h"

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "message/ComMessage.h"
-#include "message/ForwardingTable.h"
+#include "com/ForwardingTable.h"
 #include "message/KPSerializable.h"
 
 enum : std::uint32_t {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-#include "director/DestructorSlot.h"
+#include "com/DestructorSlot.h"
 #include "string/StringFormatter.h"
 #include "text/TextConversion.h"
 

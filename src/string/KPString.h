@@ -10,7 +10,7 @@
 #undef CompareString
 #undef FindText
 
-#include "director/KPUnknown.h"
+#include "com/KPUnknown.h"
 
 enum : InterfaceId {
     kIdKPString = 0x089B7DC8,

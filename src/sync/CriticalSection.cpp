@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "director/DestructorSlot.h"
+#include "com/DestructorSlot.h"
 #include "sync/TryEnterLoader.h"
 
 CriticalSection::CriticalSection()

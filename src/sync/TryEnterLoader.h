@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "sysinfo/RuntimeEntryPoint.h"
+#include "loader/RuntimeEntryPoint.h"
 
 using TryEnterFunction = BOOL(WINAPI*)(CRITICAL_SECTION*);
 
@@ -28,3 +28,7 @@ public:
 private:
     RuntimeEntryPoint entryPoint_;
 };
+
+// The library's own loader, built at load: TryLock's entry for the life of
+// the library.
+extern TryEnterLoader g_tryEnterLoader;

@@ -66,3 +66,6 @@ public:
 // the performance counter over at least a third of a second. A null out
 // pointer receives nothing, and its counter is not measured.
 void MeasureCounterFrequencies(std::uint64_t* counterFrequency, std::uint64_t* cpuFrequency);
+
+// The counters' calibration, measured at load.
+extern TimerCalibration g_timerCalibration;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "director/DestructorSlot.h"
+#include "com/DestructorSlot.h"
 #include "string/ComString.h"
 
 ComDate::ComDate(const Date& value) : Date(value) {}

@@ -104,3 +104,8 @@ private:
 
     std::uint32_t dayNumber_;
 };
+
+// The first day a TimeValue counts, 1 January 1901, and the last whole day
+// it covers, 5 February 2037; both built at load.
+extern Date g_timeValueFirstDay;
+extern Date g_timeValueLastDay;

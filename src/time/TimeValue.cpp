@@ -2,7 +2,6 @@
 
 #include <time.h>
 
-#include "plugin/StartupList.h"
 #include "time/Date.h"
 #include "time/LocalClock.h"
 

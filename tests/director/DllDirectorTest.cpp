@@ -4,8 +4,9 @@
 #include <vector>
 
 #include "FakeCom.h"
-#include "director/DebugUnlockDirector.h"
+#include "DebugUnlockDirector.h"
 #include "director/DllDirector.h"
+#include "director/LibraryDirector.h"
 #include "string/ComString.h"
 
 namespace {

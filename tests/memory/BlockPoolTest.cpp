@@ -7,7 +7,6 @@
 
 #include "memory/BlockPool.h"
 #include "memory/PageSupply.h"
-#include "plugin/StartupList.h"
 
 namespace {
 

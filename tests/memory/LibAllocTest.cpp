@@ -9,7 +9,8 @@
 
 #include "TestThread.h"
 #include "memory/LibAlloc.h"
-#include "plugin/StartupList.h"
+#include "memory/LibraryAllocator.h"
+#include "memory/PageSupply.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "memory/PoolSet.h"
-#include "plugin/StartupList.h"
+#include "memory/PageSupply.h"
 
 namespace {
 

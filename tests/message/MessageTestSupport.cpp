@@ -1,9 +1,10 @@
 #include "MessageTestSupport.h"
 
-#include "director/DebugUnlockDirector.h"
+#include "director/DllDirector.h"
+#include "director/LibraryDirector.h"
 #include "memory/BlockPool.h"
+#include "message/MessagePool.h"
 #include "message/SerializableMessage.h"
-#include "plugin/StartupList.h"
 #include "string/ComString.h"
 
 int TrackedObject::alive_ = 0;

@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "MessageTestSupport.h"
-#include "director/DebugUnlockDirector.h"
+#include "director/DllDirector.h"
+#include "director/LibraryDirector.h"
 #include "message/MessageTypeSet.h"
 #include "string/ComString.h"
 

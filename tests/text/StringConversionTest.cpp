@@ -4,7 +4,7 @@
 #include <string>
 
 #include "string/ComString.h"
-#include "text/StringConversion.h"
+#include "string/StringConversion.h"
 
 namespace {
 

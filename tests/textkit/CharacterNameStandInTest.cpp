@@ -3,7 +3,7 @@
 #include <string>
 
 #include "string/ComString.h"
-#include "text/CharacterName.h"
+#include "utility/CharacterName.h"
 
 namespace {
 

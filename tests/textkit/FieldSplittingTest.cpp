@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "string/ComString.h"
-#include "text/FieldSplitting.h"
+#include "utility/FieldSplitting.h"
 
 namespace {
 

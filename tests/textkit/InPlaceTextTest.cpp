@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "text/InPlaceText.h"
+#include "utility/InPlaceText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "text/IpAddress.h"
+#include "utility/IpAddress.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "text/NumberFormatting.h"
+#include "utility/NumberFormatting.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cwchar>
 #include <string>
 
-#include "text/NumberParsing.h"
+#include "utility/NumberParsing.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "text/ProgramStart.h"
+#include "utility/ProgramStart.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "text/OpenUrl.h"
-#include "text/ShellLoader.h"
+#include "utility/OpenUrl.h"
+#include "utility/ShellLoader.h"
 
 namespace {
 

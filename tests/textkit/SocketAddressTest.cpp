@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "text/IpAddress.h"
-#include "text/SocketAddress.h"
+#include "utility/IpAddress.h"
+#include "utility/SocketAddress.h"
 
 namespace {
 

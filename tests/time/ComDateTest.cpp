@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "director/DestructorSlot.h"
+#include "com/DestructorSlot.h"
 #include "string/ComString.h"
 #include "time/ComDate.h"
 #include "time/TimeValue.h"

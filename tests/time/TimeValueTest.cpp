@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 
-#include "plugin/StartupList.h"
 #include "time/Date.h"
 #include "time/TimeValue.h"
 

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "plugin/StartupList.h"
 #include "sysinfo/Timer.h"
 #include "sysinfo/TimerCalibration.h"
 #include "sysinfo/TimerCounters.h"

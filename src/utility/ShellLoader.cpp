@@ -1,4 +1,4 @@
-#include "text/ShellLoader.h"
+#include "utility/ShellLoader.h"
 
 namespace {
 

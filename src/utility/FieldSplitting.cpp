@@ -1,4 +1,4 @@
-#include "text/FieldSplitting.h"
+#include "utility/FieldSplitting.h"
 
 #include "string/ComString.h"
 

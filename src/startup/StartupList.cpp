@@ -1,4 +1,11 @@
-#include "plugin/StartupList.h"
+#include "memory/LibraryAllocator.h"
+#include "memory/PageSupply.h"
+#include "memory/PoolSet.h"
+#include "message/MessagePool.h"
+#include "sync/TryEnterLoader.h"
+#include "sysinfo/TimerCalibration.h"
+#include "time/Date.h"
+#include "utility/ShellLoader.h"
 
 // The start-up list. The objects of one file are built in the order they are
 // defined and destroyed in reverse, so this file is the library's whole

@@ -4,12 +4,9 @@
 
 #include "director/DllDirector.h"
 
-class KPCOM;
-class KPFramework;
-
 // The plug-in's own director. Once the host application exists it asks the
 // application for HiddenFunctionsControl and switches the hidden cheat and
-// debug functions on.
+// debug functions on. It is the plug-in's TheLibraryDirector.
 class DebugUnlockDirector : public DllDirector {
 public:
     static constexpr std::uint32_t kDirectorId = 0x4AC0AF82;
@@ -24,12 +21,3 @@ public:
 private:
     static constexpr std::int32_t kApplicationPhase = 3;
 };
-
-// The library's one director, built on first use and destroyed at unload,
-// before the library's global objects.
-DebugUnlockDirector& TheLibraryDirector();
-
-// The host's framework and KPCOM as the library's director holds them; null
-// until the host has connected the director.
-KPFramework* TheLibraryFramework();
-KPCOM* TheLibraryCom();

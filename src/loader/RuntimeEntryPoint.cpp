@@ -1,4 +1,4 @@
-#include "sysinfo/RuntimeEntryPoint.h"
+#include "loader/RuntimeEntryPoint.h"
 
 RuntimeEntryPoint::RuntimeEntryPoint(Binding& binding, const char* library, const char* entry)
     : binding_(binding), previous_(binding) {

@@ -1,4 +1,5 @@
-#include "director/DebugUnlockDirector.h"
+#include "director/DllDirector.h"
+#include "director/LibraryDirector.h"
 
 // The library's one export: the host calls it by name and receives the
 // director. No reference is added.

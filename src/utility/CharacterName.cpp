@@ -1,4 +1,4 @@
-#include "text/CharacterName.h"
+#include "utility/CharacterName.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "text/NumberFormatting.h"
+#include "utility/NumberFormatting.h"
 
 #include <cmath>
 #include <cstdio>

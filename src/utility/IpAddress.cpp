@@ -1,4 +1,4 @@
-#include "text/IpAddress.h"
+#include "utility/IpAddress.h"
 
 #include <winsock.h>
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "director/KPUnknown.h"
+#include "com/KPUnknown.h"
 
 // A secondary table of an object with several interfaces. Its KPUnknown
 // entries answer for the whole object: QueryInterface goes to the owner's

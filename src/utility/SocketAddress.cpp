@@ -1,11 +1,11 @@
-#include "text/SocketAddress.h"
+#include "utility/SocketAddress.h"
 
 #include <winsock.h>
 
 #include <algorithm>
 #include <cstring>
 
-#include "text/IpAddress.h"
+#include "utility/IpAddress.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/StringConversion.h"
+#include "string/StringConversion.h"
 
 #include "text/ScratchBuffer.h"
 #include "text/TextConversion.h"

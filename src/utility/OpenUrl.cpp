@@ -1,8 +1,8 @@
-#include "text/OpenUrl.h"
+#include "utility/OpenUrl.h"
 
 #include <cstring>
 
-#include "text/ShellLoader.h"
+#include "utility/ShellLoader.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/ProgramStart.h"
+#include "utility/ProgramStart.h"
 
 #include <process.h>
 

@@ -1,4 +1,4 @@
-#include "text/InPlaceText.h"
+#include "utility/InPlaceText.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,10 +1,11 @@
-#include "director/DebugUnlockDirector.h"
+#include "DebugUnlockDirector.h"
 
-#include "director/DestructorSlot.h"
+#include "com/DestructorSlot.h"
 #include "director/HostInterfaces.h"
+#include "director/LibraryDirector.h"
 
 bool DebugUnlockDirector::Start(void*) {
-    KPFramework* framework = TheLibraryFramework();
+    KPFramework* framework = GetFrameworkPointer();
     if (framework == nullptr) {
         return true;
     }
@@ -25,7 +26,7 @@ void* DebugUnlockDirector::DestructorSlot(unsigned flags) {
 }
 
 bool DebugUnlockDirector::PhaseHook2() {
-    KPFramework* framework = TheLibraryFramework();
+    KPFramework* framework = GetFrameworkPointer();
     if (framework == nullptr) {
         return true;
     }
@@ -43,16 +44,8 @@ bool DebugUnlockDirector::PhaseHook2() {
     return true;
 }
 
-DebugUnlockDirector& TheLibraryDirector() {
+DllDirector& TheLibraryDirector() {
     // Built after the library's globals, so destroyed before them.
     static DebugUnlockDirector director;
     return director;
-}
-
-KPFramework* TheLibraryFramework() {
-    return TheLibraryDirector().GetFrameworkPointer();
-}
-
-KPCOM* TheLibraryCom() {
-    return TheLibraryDirector().GetCom();
 }

@@ -1,4 +1,4 @@
-#include "text/NumberParsing.h"
+#include "utility/NumberParsing.h"
 
 #include <algorithm>
 #include <cctype>

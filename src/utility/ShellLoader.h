@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "sysinfo/RuntimeEntryPoint.h"
+#include "loader/RuntimeEntryPoint.h"
 
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
 
@@ -24,3 +24,6 @@ public:
 private:
     RuntimeEntryPoint entryPoint_;
 };
+
+// The library's own loader of ShellExecuteA, built at load.
+extern ShellLoader g_shellLoader;

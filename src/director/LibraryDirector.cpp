@@ -1,0 +1,11 @@
+#include "director/LibraryDirector.h"
+
+#include "director/DllDirector.h"
+
+KPFramework* TheLibraryFramework() {
+    return TheLibraryDirector().GetFrameworkPointer();
+}
+
+KPCOM* TheLibraryCom() {
+    return TheLibraryDirector().GetCom();
+}
