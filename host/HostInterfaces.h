@@ -21,6 +21,7 @@ enum : InterfaceId {
     kIdKPUnknown = 1,
     kIdHiddenFunctionsControl = 0x26CE01C0,
     kIdMessageService = 0x652294C7,
+    kIdKPMessage = 0x65297976,
 };
 
 enum : std::uint32_t {
@@ -140,6 +141,43 @@ public:
 
 protected:
     ~MessageService() = default;
+};
+
+// A plug-in's message, as a host reads one handed to it: its type, and its
+// text asked for through an interface ID.
+class KPMessage : public KPUnknown {
+public:
+    REFHOST_RESERVED_SLOT(3)
+    virtual std::uint32_t GetType() = 0;  // 4
+    REFHOST_RESERVED_SLOT(5)
+    REFHOST_RESERVED_SLOT(6)
+    REFHOST_RESERVED_SLOT(7)
+    REFHOST_RESERVED_SLOT(8)
+    REFHOST_RESERVED_SLOT(9)
+    REFHOST_RESERVED_SLOT(10)
+    REFHOST_RESERVED_SLOT(11)
+    REFHOST_RESERVED_SLOT(12)
+    REFHOST_RESERVED_SLOT(13)
+    REFHOST_RESERVED_SLOT(14)
+    REFHOST_RESERVED_SLOT(15)
+    REFHOST_RESERVED_SLOT(16)
+    REFHOST_RESERVED_SLOT(17)
+    REFHOST_RESERVED_SLOT(18)
+    REFHOST_RESERVED_SLOT(19)
+    REFHOST_RESERVED_SLOT(20)
+    REFHOST_RESERVED_SLOT(21)
+    REFHOST_RESERVED_SLOT(22)
+    REFHOST_RESERVED_SLOT(23)
+    REFHOST_RESERVED_SLOT(24)
+    REFHOST_RESERVED_SLOT(25)
+    REFHOST_RESERVED_SLOT(26)
+    REFHOST_RESERVED_SLOT(27)
+    REFHOST_RESERVED_SLOT(28)
+    // true and the text as interface id, with one reference for the caller.
+    virtual bool GetText(InterfaceId id, void** out) = 0;  // 29
+
+protected:
+    ~KPMessage() = default;
 };
 
 }  // namespace refhost

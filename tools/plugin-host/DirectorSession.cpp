@@ -1,6 +1,9 @@
 #include "DirectorSession.h"
 
 #include <cstdio>
+#include <vector>
+
+#include "host/KPString.h"
 
 using namespace refhost;
 
@@ -14,6 +17,28 @@ std::string Hex(std::uint32_t value) {
 
 const char* TrueOrFalse(bool value) {
     return value ? "true" : "false";
+}
+
+void CollectClass(std::uint32_t classId, std::uint32_t, void* context) {
+    static_cast<std::vector<std::uint32_t>*>(context)->push_back(classId);
+}
+
+// What a notification's target is, in words: a message's type and text, or
+// that it is no message.
+std::string DescribeTarget(KPUnknown* target) {
+    void* found = nullptr;
+    if (target == nullptr || !target->QueryInterface(kIdKPMessage, &found) || found == nullptr) {
+        return "a target that is no message";
+    }
+    auto* message = static_cast<KPMessage*>(found);
+    std::string description = "a message of type " + Hex(message->GetType());
+    void* text = nullptr;
+    if (message->GetText(kIdKPString, &text) && text != nullptr) {
+        description += " with text \"" + std::string(static_cast<KPString*>(text)->CStr()) + "\"";
+        static_cast<KPString*>(text)->Release();
+    }
+    message->Release();
+    return description;
 }
 
 }  // namespace
@@ -30,6 +55,8 @@ bool DirectorSession::Run() {
     }
     RunPhases();
     ReportHiddenFunctions();
+    ReportClasses();
+    ReportNotifications();
     return CheckReferences();
 }
 
@@ -171,6 +198,37 @@ void DirectorSession::ReportHiddenFunctions() {
         separator = ", ";
     }
     std::printf("\n");
+}
+
+void DirectorSession::ReportClasses() {
+    std::vector<std::uint32_t> classes;
+    director_->ListClasses(CollectClass, &classes);
+    if (classes.empty()) {
+        std::printf("classes: none offered\n");
+        return;
+    }
+    std::printf("classes:");
+    for (std::uint32_t classId : classes) {
+        void* object = nullptr;
+        const bool made = director_->CreateClassObject(classId, kIdKPUnknown, &object) && object;
+        std::printf(" %s (%s)", Hex(classId).c_str(), made ? "made" : "not made");
+        if (made) {
+            static_cast<KPUnknown*>(object)->Release();
+        }
+    }
+    std::printf("\n");
+}
+
+void DirectorSession::ReportNotifications() {
+    const auto& added = host_.Messages().Added();
+    if (added.empty()) {
+        std::printf("message service: no notifications asked for\n");
+    }
+    for (const HostMessageService::Notification& notification : added) {
+        std::printf("message service: notification of type %s asked for %s\n",
+                    Hex(notification.messageType).c_str(),
+                    DescribeTarget(notification.target).c_str());
+    }
 }
 
 bool DirectorSession::CheckReferences() {

@@ -32,6 +32,8 @@ private:
     bool Start();
     void RunPhases();
     void ReportHiddenFunctions();
+    void ReportClasses();
+    void ReportNotifications();
     bool CheckReferences();
 
     refhost::DirectorExport directorExport_;

@@ -1,0 +1,24 @@
+#include "FarewellDirector.h"
+
+#include "com/DestructorSlot.h"
+#include "string/ComString.h"
+
+namespace {
+
+KPUnknown* CreateFarewell() {
+    return new ComString("Farewell from HelloPlugin");
+}
+
+}  // namespace
+
+FarewellDirector::FarewellDirector() {
+    AddObjectFactory(kFarewellClass, CreateFarewell);
+}
+
+std::uint32_t FarewellDirector::GetDirectorId() {
+    return kDirectorId;
+}
+
+void* FarewellDirector::DestructorSlot(unsigned flags) {
+    return RunDestructorSlot(this, flags);
+}
