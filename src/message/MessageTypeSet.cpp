@@ -1,7 +1,7 @@
 #include "message/MessageTypeSet.h"
 
-#include "director/LibraryDirector.h"
 #include "director/HostInterfaces.h"
+#include "director/LibraryDirector.h"
 
 namespace {
 

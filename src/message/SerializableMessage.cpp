@@ -1,7 +1,7 @@
 #include "message/SerializableMessage.h"
 
-#include "director/LibraryDirector.h"
 #include "director/HostInterfaces.h"
+#include "director/LibraryDirector.h"
 #include "message/MessagePool.h"
 #include "string/ComString.h"
 

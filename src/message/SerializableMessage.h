@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "message/ComMessage.h"
 #include "com/ForwardingTable.h"
+#include "message/ComMessage.h"
 #include "message/KPSerializable.h"
 
 enum : std::uint32_t {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "memory/PoolSet.h"
 #include "memory/PageSupply.h"
+#include "memory/PoolSet.h"
 
 namespace {
 
