@@ -1,6 +1,5 @@
 #include "memory/PageSupply.h"
 
-
 namespace {
 
 PageAllocator& AllocatorFor(unsigned pageShift) {

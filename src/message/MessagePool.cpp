@@ -1,6 +1,5 @@
 #include "message/MessagePool.h"
 
-
 void* AllocateMessage(std::uint32_t size) {
     return g_messagePool.Allocate(size);
 }
