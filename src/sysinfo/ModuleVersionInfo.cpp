@@ -38,10 +38,6 @@ ComString ModuleFilePath(HMODULE module) {
     return ComString();
 }
 
-bool MatchesPlaceholder(std::string_view text) {
-    return text == kBuildIdPlaceholder;
-}
-
 }  // namespace
 
 ModuleVersionInfo::ModuleVersionInfo(KPString* path) : path_(path) {}
@@ -173,7 +169,7 @@ bool ModuleVersionInfo::GetBuildIdOfFile(KPString* path, KPString* out) {
         return false;
     }
     const std::string_view text = std::string_view(loaded).substr(kBuildIdMarkerLength);
-    const PooledString identifier = MatchesPlaceholder(text) ? PooledString(text) : ScrambledText(text);
+    const PooledString identifier = text == kBuildIdPlaceholder ? PooledString(text) : ScrambledText(text);
     out->AssignChars(identifier.data(), static_cast<std::uint32_t>(identifier.size()));
     return true;
 }
