@@ -21,7 +21,8 @@ public:
     explicit ModuleVersionInfo(KPString* path);
     // A loaded module: its file's version resource, and its own string table
     // for GetBuildId. The handle stays the caller's and must outlive the
-    // object.
+    // object. A module loaded as data has no file name to give: its path is
+    // empty and only GetBuildId answers.
     explicit ModuleVersionInfo(HMODULE module);
     virtual ~ModuleVersionInfo();
 
