@@ -16,4 +16,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # offers to install Mono and Gecko are switched off.
 set(CMAKE_CROSSCOMPILING_EMULATOR
     env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEARCH=win32 WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree=;mshtml=" wine)
+        "WINEDLLOVERRIDES=mscoree,mshtml=" wine)
