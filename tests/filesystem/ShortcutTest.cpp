@@ -120,6 +120,24 @@ TEST_F(ShortcutTest, AThreadInTheMultithreadedApartmentResolvesAndStaysInIt) {
     EXPECT_EQ(again, S_FALSE);
 }
 
+// A shell link with nothing but its header: it names no target at all.
+std::string EmptyShortcutBytes() {
+    std::string bytes(0x4C + 4, '\0');
+    bytes[0] = 0x4C;
+    const unsigned char clsid[16] = {0x01, 0x14, 0x02, 0, 0, 0, 0, 0, 0xC0, 0, 0, 0, 0, 0, 0, 0x46};
+    bytes.replace(4, 16, reinterpret_cast<const char*>(clsid), 16);
+    bytes[0x3C] = 1;  // shown normally
+    return bytes;
+}
+
+TEST_F(ShortcutTest, AShortcutWithoutATargetIsUnresolvable) {
+    const std::string empty = folder / "empty.lnk";
+    WriteFileBytes(empty, EmptyShortcutBytes());
+    EXPECT_EQ(ResolveShortcutA(empty.c_str(), nullptr, 0), kUnresolvableShortcut);
+    PooledWideString wide;
+    EXPECT_FALSE(ResolveShortcutW(Wide(empty).c_str(), &wide));
+}
+
 class ShortcutOpenTest : public ShortcutTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {
@@ -159,6 +177,29 @@ TEST_P(ShortcutOpenTest, AnUnresolvableShortcutIsOpenedItselfButNeverTruncated) 
     EXPECT_EQ(ReadFileBytes(broken), "no shortcut in here");
     ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.GetLength(), 19u);
+}
+
+// An ANSI target of 260 characters or more does not fit Open's buffer: cut,
+// it would name another file.
+TEST(ShortcutLongTarget, TheAnsiBranchNeverOpensACutTarget) {
+    ScratchFolder folder;
+    const std::string deep = folder / std::string(150, 'D');
+    CreateDirectoryW(Wide(deep).c_str(), nullptr);
+    const std::string target = deep + "\\" + std::string(150, 'L') + ".txt";
+    WriteFileBytes(target, "long target");
+    ASSERT_EQ(ReadFileBytes(target), "long target");
+    const std::string link = folder / "long.lnk";
+    ASSERT_TRUE(MakeShortcut(link, target));
+    const std::string linkBytes = ReadFileBytes(link);
+
+    WideFileEntryPoints windows98(kWindows98);
+    ComFile file(link.c_str());
+    EXPECT_FALSE(file.Open(FileAccessWrite, CreateAlways, 0));
+    EXPECT_EQ(file.LastError(), kErrorUnresolved);
+    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    EXPECT_EQ(file.GetLength(), linkBytes.size());
+    EXPECT_TRUE(file.Close());
+    EXPECT_EQ(ReadFileBytes(link), linkBytes);
 }
 
 }  // namespace
