@@ -9,37 +9,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <string>
 
+#include "LastDeletedBlock.h"
 #include "RawSlot.h"
 
 void* NewComFile(const char* path);
 void* NewComTextFile(const char* path);
 void* NewComString(const char* text);
-
-namespace {
-
-void* g_lastDeleted = nullptr;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
-
-void operator delete(void* block) noexcept {
-    g_lastDeleted = block;
-    std::free(block);
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
 
 namespace {
 
