@@ -1,6 +1,7 @@
 #include "director/DllDirector.h"
 
 #include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "director/HostInterfaces.h"
 #include "string/ComString.h"
 
@@ -35,6 +36,10 @@ std::uint32_t DllDirector::Release() {
 }
 
 bool DllDirector::ConnectToHost(KPCOM* com, KPString* libraryPath) {
+    return RunHostSlot([&] { return Connect(com, libraryPath); });
+}
+
+bool DllDirector::Connect(KPCOM* com, KPString* libraryPath) {
     // Without a KPCOM there is nothing to connect to, and without the path
     // string nothing to keep: both are refused before anything is stored.
     if (com == nullptr || libraryPath == nullptr) {
@@ -62,7 +67,12 @@ void DllDirector::ListClasses(ClassListCallback callback, void* context) {
     }
 }
 
+// The factories are the plug-in's own code, and take memory.
 bool DllDirector::CreateClassObject(std::uint32_t classId, InterfaceId id, void** out) {
+    return RunHostSlot([&] { return CreateFromTables(classId, id, out); });
+}
+
+bool DllDirector::CreateFromTables(std::uint32_t classId, InterfaceId id, void** out) {
     for (DllDirector* child : children_) {
         if (child->CreateClassObject(classId, id, out)) {
             return true;

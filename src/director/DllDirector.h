@@ -10,9 +10,8 @@
 // factories. A concrete library derives from it and supplies the director ID.
 //
 // Both interfaces share one reference count. The host's AddRef and Release
-// only move the count: a director never deletes itself. A derived director
-// with members of its own overrides DestructorSlot so that they are
-// destroyed too.
+// only move the count: a director never deletes itself. The destructor slot
+// runs the most-derived destructor, members of a derived director included.
 class DllDirector : public KPCOMDirector, public KPFrameworkHooks {
 public:
     // Returns a new object whose reference count is 0.
@@ -20,7 +19,6 @@ public:
     using InterfaceFactory = bool (*)(InterfaceId id, void** out);
 
     DllDirector();
-    ~DllDirector();
 
     DllDirector(const DllDirector&) = delete;
     DllDirector& operator=(const DllDirector&) = delete;
@@ -45,6 +43,9 @@ public:
     bool CopyLibraryPath(KPString* path) override;
     std::uint32_t ReservedQuery() override;
     void* DestructorSlot(unsigned flags) override;
+    // After slot 16, so that its two entries stand behind the host's slots:
+    // the destructor slot reaches a derived director's destructor through it.
+    virtual ~DllDirector();
 
     // KPFrameworkHooks
     bool PhaseHook1() override;
@@ -80,6 +81,10 @@ private:
         InterfaceFactory interfaceFactory;
     };
 
+    // The bodies of ConnectToHost and CreateClassObject, which run them as
+    // host slots.
+    bool Connect(KPCOM* com, KPString* libraryPath);
+    bool CreateFromTables(std::uint32_t classId, InterfaceId id, void** out);
     void AddClassRecord(std::uint32_t classId, const ClassRecord& record);
     static bool CreateFromRecord(const ClassRecord& record, InterfaceId id, void** out);
 

@@ -1,5 +1,7 @@
 #include "message/SerializableMessage.h"
 
+#include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "director/LibraryDirector.h"
 #include "director/HostInterfaces.h"
 #include "message/MessagePool.h"
@@ -66,6 +68,10 @@ void SerializableMessage::SetFlag(std::uint8_t flag) {
 }
 
 bool SerializableMessage::Write(KPOutputStream* stream) {
+    return RunHostSlot([&] { return WriteTo(stream); });
+}
+
+bool SerializableMessage::WriteTo(KPOutputStream* stream) {
     if (stream == nullptr) {
         return false;
     }
@@ -90,6 +96,10 @@ bool SerializableMessage::Write(KPOutputStream* stream) {
 }
 
 bool SerializableMessage::Read(KPInputStream* stream) {
+    return RunHostSlot([&] { return ReadFrom(stream); });
+}
+
+bool SerializableMessage::ReadFrom(KPInputStream* stream) {
     if (stream == nullptr) {
         return false;
     }
@@ -127,7 +137,7 @@ std::uint32_t SerializableMessage::GetClassId() {
 }
 
 void* SerializableMessage::DestructorSlot(unsigned flags) {
-    return RunPooledDestructorSlot(this, flags);
+    return RunDestructorSlot(this, flags);
 }
 
 // The text is written as a string. Any object can be attached as text, so

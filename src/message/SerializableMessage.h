@@ -60,6 +60,9 @@ public:
     void* DestructorSlot(unsigned flags) override;
 
 private:
+    // The bodies of Write and Read, which run them as host slots.
+    bool WriteTo(KPOutputStream* stream);
+    bool ReadFrom(KPInputStream* stream);
     void WriteText(KPOutputStream* stream);
     // A new attachment read from the stream, holding the creation reference,
     // or null for class ID 0, a class the host cannot make, or a stream
