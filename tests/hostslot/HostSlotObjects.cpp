@@ -43,7 +43,50 @@ public:
     bool WriteString(KPString*) override { return true; }
 };
 
+// A member that counts its destruction.
+class CountedMember {
+public:
+    explicit CountedMember(int* destroyed) : destroyed_(destroyed) {}
+    ~CountedMember() { ++*destroyed_; }
+
+private:
+    int* destroyed_;
+};
+
+// The part a derived class puts before the host-visible base.
+struct OwnPart {
+    explicit OwnPart(int* destroyed) : firstMember(destroyed) {}
+    virtual ~OwnPart() = default;
+    CountedMember firstMember;
+};
+
+class DerivedString : public OwnPart, public ComString {
+public:
+    explicit DerivedString(int* destroyed)
+        : OwnPart(destroyed), ComString("derived"), secondMember(destroyed) {}
+    CountedMember secondMember;
+    ComString thirdMember{"a string member"};
+};
+
+class DerivedDirector : public OwnPart, public DllDirector {
+public:
+    explicit DerivedDirector(int* destroyed) : OwnPart(destroyed), secondMember(destroyed) {}
+    std::uint32_t GetDirectorId() override { return 0x7E570003; }
+    CountedMember secondMember;
+    PooledString path{"a pooled member"};
+};
+
 }  // namespace
+
+DerivedObject NewDerivedString(int* destroyed) {
+    DerivedString* object = new DerivedString(destroyed);
+    return {static_cast<KPString*>(object), object};
+}
+
+DerivedObject NewDerivedDirector(int* destroyed) {
+    DerivedDirector* object = new DerivedDirector(destroyed);
+    return {static_cast<KPCOMDirector*>(object), object};
+}
 
 void* NewString(const char* text) {
     return static_cast<KPString*>(new ComString(text));

@@ -17,3 +17,13 @@ std::uint32_t FailingClassId();
 void* NewMessageWithDateText();
 // A KPOutputStream that keeps nothing.
 void* DiscardingOutputStream();
+
+// Objects of classes derived from host-visible ones, with members of their
+// own whose destructors count into *destroyed. The derived part comes
+// first, so the host's interface does not stand at the object's start.
+struct DerivedObject {
+    void* table;  // the host-visible interface
+    void* start;
+};
+DerivedObject NewDerivedString(int* destroyed);
+DerivedObject NewDerivedDirector(int* destroyed);

@@ -18,8 +18,13 @@
 namespace {
 
 bool g_failGlobalNew = false;
+void* g_lastDeleted = nullptr;
 
 }  // namespace
+
+void* LastDeletedBlock() {
+    return g_lastDeleted;
+}
 
 void* operator new(std::size_t size) {
     void* block = g_failGlobalNew ? nullptr : std::malloc(size == 0 ? 1 : size);
@@ -30,6 +35,7 @@ void* operator new(std::size_t size) {
 }
 
 void operator delete(void* block) noexcept {
+    g_lastDeleted = block;
     std::free(block);
 }
 
