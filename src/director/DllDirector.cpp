@@ -40,14 +40,19 @@ bool DllDirector::ConnectToHost(KPCOM* com, KPString* libraryPath) {
 }
 
 bool DllDirector::Connect(KPCOM* com, KPString* libraryPath) {
-    // Without a KPCOM there is nothing to connect to, and without the path
-    // string nothing to keep: both are refused before anything is stored.
-    if (com == nullptr || libraryPath == nullptr) {
+    // Without a KPCOM there is nothing to connect to: refused before
+    // anything is stored. Without the path string there is only no path to
+    // keep, and the connection, which the library's own job needs, goes on.
+    if (com == nullptr) {
         return false;
     }
     com_ = com;
     framework_ = com->GetFramework();
-    libraryPath_.assign(libraryPath->Data(), libraryPath->Length());
+    if (libraryPath == nullptr) {
+        libraryPath_.clear();
+    } else {
+        libraryPath_.assign(libraryPath->Data(), libraryPath->Length());
+    }
     for (DllDirector* child : children_) {
         child->ConnectToHost(com, libraryPath);
     }
@@ -142,6 +147,9 @@ KPCOM* DllDirector::GetCom() {
 }
 
 bool DllDirector::CopyLibraryPath(KPString* path) {
+    if (path == nullptr) {
+        return false;
+    }
     path->AssignChars(libraryPath_.data(), static_cast<std::uint32_t>(libraryPath_.size()));
     return true;
 }

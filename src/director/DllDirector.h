@@ -29,6 +29,7 @@ public:
     std::uint32_t Release() override;
 
     // KPCOMDirector
+    // False without a KPCOM; a null path string connects with an empty path.
     bool ConnectToHost(KPCOM* com, KPString* libraryPath) override;
     bool Start(void* unused) override;
     void ListClasses(ClassListCallback callback, void* context) override;
@@ -40,6 +41,7 @@ public:
     KPFramework* GetFrameworkPointer() override;
     KPCOM* GetCom() override;
     std::uint32_t GetDirectorId() override = 0;
+    // False for a null string.
     bool CopyLibraryPath(KPString* path) override;
     std::uint32_t ReservedQuery() override;
     void* DestructorSlot(unsigned flags) override;
