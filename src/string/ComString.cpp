@@ -345,20 +345,27 @@ void ComString::ToUpper() {
 // valid UTF-8, and before characters of four or more bytes, which one unit
 // cannot hold. Those bytes are kept as they are, so no text is lost or
 // altered by a round trip through a form that cannot hold it.
+//
+// A text with other bytes is changed in a copy that replaces it at the end:
+// when memory for the copy runs out, the text is left wholly unchanged
+// rather than half converted.
 void ComString::ChangeCase(const CaseMapping& mapping) {
-    std::size_t position = 0;
-    for (; position < text_.size(); ++position) {
-        const unsigned char byte = static_cast<unsigned char>(text_[position]);
-        if (byte >= kFirstWideMappedByte) {
-            break;
+    const auto mapAscii = [&mapping](PooledString& text) {
+        for (char& byte : text) {
+            byte = static_cast<char>(mapping.narrow(static_cast<unsigned char>(byte)));
         }
-        text_[position] = static_cast<char>(mapping.narrow(byte));
-    }
-    if (position == text_.size()) {
+    };
+    const auto firstWideMapped = std::find_if(text_.begin(), text_.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= kFirstWideMappedByte;
+    });
+    if (firstWideMapped == text_.end()) {
+        mapAscii(text_);
         return;
     }
 
-    PooledString changed(text_, 0, position);
+    PooledString changed(text_.begin(), firstWideMapped);
+    mapAscii(changed);
+    std::size_t position = changed.size();
     while (position < text_.size()) {
         const std::size_t taken = AppendChangedRun(position, mapping, changed);
         if (taken != 0) {
