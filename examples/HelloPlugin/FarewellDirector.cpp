@@ -1,6 +1,5 @@
 #include "FarewellDirector.h"
 
-#include "com/DestructorSlot.h"
 #include "string/ComString.h"
 
 namespace {
@@ -17,8 +16,4 @@ FarewellDirector::FarewellDirector() {
 
 std::uint32_t FarewellDirector::GetDirectorId() {
     return kDirectorId;
-}
-
-void* FarewellDirector::DestructorSlot(unsigned flags) {
-    return RunDestructorSlot(this, flags);
 }

@@ -14,5 +14,4 @@ public:
     FarewellDirector();
 
     std::uint32_t GetDirectorId() override;
-    void* DestructorSlot(unsigned flags) override;
 };

@@ -1,6 +1,5 @@
 #include "HelloDirector.h"
 
-#include "com/DestructorSlot.h"
 #include "director/HostInterfaces.h"
 #include "director/LibraryDirector.h"
 #include "message/ComMessage.h"
@@ -35,10 +34,6 @@ bool HelloDirector::Start(void*) {
 
 std::uint32_t HelloDirector::GetDirectorId() {
     return kDirectorId;
-}
-
-void* HelloDirector::DestructorSlot(unsigned flags) {
-    return RunDestructorSlot(this, flags);
 }
 
 // The greeting is a message whose text is formatted here; the message

@@ -21,7 +21,6 @@ public:
 
     bool Start(void* unused) override;
     std::uint32_t GetDirectorId() override;
-    void* DestructorSlot(unsigned flags) override;
     bool PhaseHook2() override;
 
 private:

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "com/DestructorSlot.h"
 #include "string/StringConversion.h"
 
 namespace {
@@ -34,10 +33,6 @@ ComTextFile::ComTextFile(KPString* path) : ComFile(path) {}
 ComTextFile::ComTextFile(const char* path) : ComFile(path) {}
 
 ComTextFile::~ComTextFile() = default;
-
-void* ComTextFile::DestructorSlot(unsigned flags) {
-    return RunDestructorSlot(this, flags);
-}
 
 bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
     const bool wasOpen = IsOpen();
