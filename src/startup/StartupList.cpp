@@ -1,3 +1,4 @@
+#include "filesystem/WideFileEntryPoints.h"
 #include "memory/LibraryAllocator.h"
 #include "memory/PageSupply.h"
 #include "memory/PoolSet.h"
@@ -45,6 +46,7 @@ Date g_timeValueLastDay(49709, 0);
 LibraryAllocator g_messagePool;
 
 // 9. Files: the wide or narrow file entry points.
+WideFileEntryPoints g_wideFileEntryPoints;
 
 // 10. Shell: the loader of ShellExecuteA.
 ShellLoader g_shellLoader;
