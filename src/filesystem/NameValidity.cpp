@@ -51,31 +51,13 @@ bool IsLocaleLetter(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) != 0;
 }
 
-// The share root \\server\share\ of a UNC path, or empty without a server
-// and a share.
-PooledString ShareRoot(std::string_view path) {
-    if (!StartsWithTwoBackslashes(path) || path.size() < 6) {
-        return {};
-    }
-    const std::size_t serverEnd = path.find('\\', 2);
-    if (serverEnd == std::string_view::npos || serverEnd == 2 || serverEnd + 1 == path.size()) {
-        return {};
-    }
-    const std::size_t shareEnd = path.find('\\', serverEnd + 1);
-    if (shareEnd == serverEnd + 1) {
-        return {};
-    }
-    PooledString root(path.substr(0, shareEnd == std::string_view::npos ? path.size() : shareEnd));
-    root += '\\';
-    return root;
-}
-
-// The volume root a path lives on; empty when it has none.
+// The volume root a path lives on; empty when it has none. A share root
+// needs a path of 6 bytes or more.
 PooledString VolumeRoot(std::string_view path) {
-    if (path.size() >= 2 && path[1] == ':' && IsLocaleLetter(path[0])) {
-        return PooledString(path.substr(0, 2)) + '\\';
+    if (StartsWithTwoBackslashes(path) && path.size() < 6) {
+        return {};
     }
-    return ShareRoot(path);
+    return VolumeRootOf(path);
 }
 
 // The file-system name of the volume at root, upper-cased; "FAT" when the

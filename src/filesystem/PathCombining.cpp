@@ -19,26 +19,6 @@ bool EndsWithSeparator(std::string_view text) {
     return !text.empty() && IsPathSeparator(text.back());
 }
 
-// The length of the share root of a UNC text, \\server\share\ with its final
-// separator (or the whole text when nothing follows the share); 0 for a text
-// that is no UNC path.
-std::size_t ShareRootLength(std::string_view text) {
-    if (text.size() < 2 || !IsPathSeparator(text[0]) || !IsPathSeparator(text[1])) {
-        return 0;
-    }
-    std::size_t position = 2;
-    for (int part = 0; part < 2; ++part) {
-        while (position < text.size() && !IsPathSeparator(text[position])) {
-            ++position;
-        }
-        if (position == text.size()) {
-            return text.size();
-        }
-        ++position;
-    }
-    return position;
-}
-
 bool EndsWithDotComponent(const PooledString& text) {
     const std::size_t n = text.size();
     return n >= 2 && text[n - 1] == '.' && IsPathSeparator(text[n - 2]);

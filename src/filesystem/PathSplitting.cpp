@@ -83,6 +83,40 @@ PathParts SplitPathParts(std::string_view path) {
     return parts;
 }
 
+std::size_t ShareRootLength(std::string_view path) {
+    if (path.size() < 2 || !IsPathSeparator(path[0]) || !IsPathSeparator(path[1])) {
+        return 0;
+    }
+    std::size_t position = 2;
+    for (int part = 0; part < 2; ++part) {
+        const std::size_t start = position;
+        while (position < path.size() && !IsPathSeparator(path[position])) {
+            ++position;
+        }
+        if (position == start) {
+            return 0;
+        }
+        if (position < path.size()) {
+            ++position;
+        } else if (part == 0) {
+            return 0;
+        }
+    }
+    return position;
+}
+
+PooledString VolumeRootOf(std::string_view path) {
+    const PathParts parts = SplitPathParts(path);
+    if (!parts.drive.empty()) {
+        return PooledString(parts.drive) + '\\';
+    }
+    PooledString root(path.substr(0, ShareRootLength(path)));
+    if (!root.empty() && !IsPathSeparator(root.back())) {
+        root += '\\';
+    }
+    return root;
+}
+
 std::size_t Utf8PrefixLength(std::string_view text, std::size_t limit) {
     if (text.size() <= limit) {
         return text.size();

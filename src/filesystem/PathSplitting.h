@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "memory/PooledAllocator.h"
 #include "string/ComString.h"
 
 // Splitting a path into drive, directory, name and extension and joining
@@ -29,6 +30,15 @@ struct PathParts {
     std::string_view extension;
 };
 PathParts SplitPathParts(std::string_view path);
+
+// The length of the share root of a UNC path: \\server\share and the
+// separator behind the share when one follows. 0 for a path without two
+// leading separators, a server and a share.
+std::size_t ShareRootLength(std::string_view path);
+
+// The root of the volume a path is on: the drive and "\\", or the share root
+// with a final separator. Empty for a path with neither.
+PooledString VolumeRootOf(std::string_view path);
 
 // The length of the longest start of text of at most limit bytes that ends
 // on a UTF-8 character boundary.
