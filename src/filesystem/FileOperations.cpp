@@ -27,10 +27,6 @@ DWORD ReadAttributes(const ComString& path, bool wide) {
     return wide ? Entries().getFileAttributesW(name.Wide()) : GetFileAttributesA(name.Ansi());
 }
 
-DWORD AttributesOf(const ComString& path) {
-    return ReadAttributes(path, Entries().getFileAttributesW != nullptr);
-}
-
 HANDLE CreateFileAt(const ComString& path, DWORD access, DWORD share, DWORD creation,
                     DWORD flags) {
     SECURITY_ATTRIBUTES security = {sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
@@ -116,8 +112,12 @@ bool ReadFileStatus(const ComString& path, struct _stat64* status) {
 
 }  // namespace
 
+std::uint32_t FileAttributesOf(const ComString& path) {
+    return ReadAttributes(path, Entries().getFileAttributesW != nullptr);
+}
+
 bool FileExists(const ComString& path) {
-    return AttributesOf(path) != INVALID_FILE_ATTRIBUTES;
+    return FileAttributesOf(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool EnsureFileExists(const ComString& path, bool truncate) {
@@ -136,7 +136,7 @@ bool EnsureFileExists(const ComString& path, bool truncate) {
 }
 
 bool HasFileAttributes(const ComString& path, std::uint32_t mask) {
-    const DWORD attributes = AttributesOf(path);
+    const DWORD attributes = FileAttributesOf(path);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return false;
     }

@@ -30,6 +30,10 @@ enum FileTimeKind : std::uint32_t {
 
 constexpr std::uint32_t kUnknownFileSize = 0xFFFFFFFFu;
 
+// The system's attribute bits of the path; INVALID_FILE_ATTRIBUTES
+// (0xFFFFFFFF) when they cannot be read.
+std::uint32_t FileAttributesOf(const ComString& path);
+
 bool FileExists(const ComString& path);
 // Creates a missing file empty. With truncate, an existing file is emptied;
 // false when that fails.
