@@ -22,8 +22,12 @@ PooledString WithSeparator(std::string_view text) {
     return component;
 }
 
+// A component as stored may end with its own separator; the name in front
+// of it must hold 1 to 254 bytes.
 bool IsAcceptedComponent(std::string_view component) {
-    return !component.empty() && component.size() < kComponentLimit;
+    const std::size_t name =
+        component.size() - (!component.empty() && IsPathSeparator(component.back()) ? 1 : 0);
+    return name != 0 && name < kComponentLimit;
 }
 
 // The components of path, last first, in at most slots entries.
