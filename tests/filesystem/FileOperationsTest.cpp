@@ -184,6 +184,19 @@ TEST_P(FileOperations, FreeSpaceOfTheRightVolume) {
     EXPECT_EQ(GetFreeDiskSpace(Path("\\\\nosuchserver\\share\\f")), 0u);
 }
 
+// The first Windows 95 had no GetDiskFreeSpaceExA either: the free
+// clusters are counted, and the product of more than 4 GB must not wrap.
+TEST(FreeDiskSpace, WithoutAnyExtendedCallTheClustersAreCounted) {
+    ULARGE_INTEGER system;
+    ASSERT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &system, nullptr, nullptr));
+    FileEntryTable oldest;  // no entry at all
+    WideFileEntryPoints windows95(oldest);
+    const std::uint64_t free = GetFreeDiskSpace(ComString("C:\\"));
+    EXPECT_LT(free > system.QuadPart ? free - system.QuadPart : system.QuadPart - free, 64u << 20)
+        << free << " against " << system.QuadPart;
+    EXPECT_EQ(GetFreeDiskSpace(ComString("\\\\nosuchserver\\share\\f")), 0u);
+}
+
 // The oldest systems have no GetDiskFreeSpaceExA: the clusters are counted
 // and multiplied in 64 bits (74 GB in 4 KB clusters).
 TEST(FreeBytesOfClusters, MultipliesIn64Bits) {
