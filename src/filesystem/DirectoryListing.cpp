@@ -183,7 +183,7 @@ bool DirectoryListing::CollectFiles(const ComString& directory, NameList* out,
 
 void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
                                       bool includeTopLevel, std::uint32_t depth) {
-    SetDirectory(directory, false);
+    SetDirectory(directory, true);
     const ComString here = directory_;
     if (includeTopLevel || depth >= 2) {
         NameList files;

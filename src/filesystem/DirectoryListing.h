@@ -60,7 +60,7 @@ public:
     // subdirectories. Files are filtered by the pattern on every level;
     // subdirectories are always found with "*". The directory's own files
     // count only with includeTopLevel. Always true; the listing's directory
-    // is left at the last directory visited.
+    // and entries are left at the last directory visited.
     bool CollectFiles(const ComString& directory, NameList* out, bool includeTopLevel);
 
     const PooledVector<DirectoryEntry>& Entries() const { return entries_; }
