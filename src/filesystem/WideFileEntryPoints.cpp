@@ -42,6 +42,11 @@ WideFileEntryPoints::WideFileEntryPoints(DWORD systemVersion) : previous_(g_file
     g_fileEntries = BuildTable(systemVersion);
 }
 
+WideFileEntryPoints::WideFileEntryPoints(const FileEntryTable& standIn)
+    : previous_(g_fileEntries) {
+    g_fileEntries = standIn;
+}
+
 WideFileEntryPoints::~WideFileEntryPoints() {
     g_fileEntries = previous_;
 }

@@ -48,6 +48,10 @@ public:
     WideFileEntryPoints();
     // Decides as a system whose GetVersion answers systemVersion would.
     explicit WideFileEntryPoints(DWORD systemVersion);
+    // Puts the given table in force, for a system that lacks even entries
+    // the 9x family finds here (the first Windows 95 had no
+    // GetDiskFreeSpaceExA).
+    explicit WideFileEntryPoints(const FileEntryTable& standIn);
     ~WideFileEntryPoints();
 
     WideFileEntryPoints(const WideFileEntryPoints&) = delete;

@@ -1,3 +1,4 @@
+#include "filesystem/WideDirectoryEntryPoints.h"
 #include "filesystem/WideFileEntryPoints.h"
 #include "memory/LibraryAllocator.h"
 #include "memory/PageSupply.h"
@@ -51,7 +52,9 @@ WideFileEntryPoints g_wideFileEntryPoints;
 // 10. Shell: the loader of ShellExecuteA.
 ShellLoader g_shellLoader;
 
-// 11. Directories: the wide or narrow directory entry points.
+// 11. Directories: the wide or narrow directory entry points; after the
+//     shell loader, which makes SHGetFolderPathW findable.
+WideDirectoryEntryPoints g_wideDirectoryEntryPoints;
 
 // 12. Timers: the counters' calibration, last because it briefly runs the
 //     process at real-time priority.
