@@ -42,22 +42,22 @@ bool ReadWholeName(Ask ask, std::basic_string<Unit, std::char_traits<Unit>, Pool
     return false;
 }
 
-bool WideModulePath(ComString* out) {
+bool WideModulePath(HMODULE module, ComString* out) {
     const GetModuleFileNameWFunction entry = WideEntry();
     PooledWideString name;
     if (entry == nullptr ||
         !ReadWholeName<wchar_t>(
-            [entry](wchar_t* buffer, DWORD units) { return entry(nullptr, buffer, units); }, &name)) {
+            [entry, module](wchar_t* buffer, DWORD units) { return entry(module, buffer, units); }, &name)) {
         return false;
     }
     *out = Utf8FromWide(name.data(), static_cast<std::uint32_t>(name.size()));
     return out->Length() != 0;
 }
 
-bool AnsiModulePath(ComString* out) {
+bool AnsiModulePath(HMODULE module, ComString* out) {
     PooledString name;
     if (!ReadWholeName<char>(
-            [](char* buffer, DWORD units) { return GetModuleFileNameA(nullptr, buffer, units); },
+            [module](char* buffer, DWORD units) { return GetModuleFileNameA(module, buffer, units); },
             &name)) {
         return false;
     }
@@ -68,8 +68,12 @@ bool AnsiModulePath(ComString* out) {
 }  // namespace
 
 std::uint32_t GetModuleFilePath(ComString* out) {
+    return GetModuleFilePathOf(nullptr, out);
+}
+
+std::uint32_t GetModuleFilePathOf(HMODULE module, ComString* out) {
     ComString path;
-    if (!WideModulePath(&path) && !AnsiModulePath(&path)) {
+    if (!WideModulePath(module, &path) && !AnsiModulePath(module, &path)) {
         return 0;
     }
     *out = std::move(path);

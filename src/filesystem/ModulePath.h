@@ -1,5 +1,7 @@
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,6 +15,9 @@
 // out = the path; answers its length in bytes, or 0 with out unchanged when
 // the path cannot be had.
 std::uint32_t GetModuleFilePath(ComString* out);
+
+// The same for the file of a loaded module; a null module is the executable.
+std::uint32_t GetModuleFilePathOf(HMODULE module, ComString* out);
 
 // The path and a NUL in buffer; answers its length, or 0 with the buffer
 // untouched when size does not exceed it.

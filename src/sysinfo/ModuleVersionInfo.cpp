@@ -2,13 +2,13 @@
 
 #include <cstring>
 
+#include "filesystem/ModulePath.h"
 #include "string/StringConversion.h"
 #include "sysinfo/BuildId.h"
 
 namespace {
 
 constexpr std::uint32_t kNoVersionPart = 0xFFFFFFFFu;
-constexpr DWORD kLongestModulePath = 32768;
 constexpr DWORD kLoadAsData = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATAFILE;
 
 // The path in the code page, for the system's A calls. False when the code
@@ -20,30 +20,17 @@ bool PathInCodePage(KPString* path, ComString* name) {
            StringToInternal(name, EncodingLocale, &back) && back.Text() == ComString(path).Text();
 }
 
-// The file name of a loaded module, in UTF-8; empty when it cannot be had.
-ComString ModuleFilePath(HMODULE module) {
-    PooledString buffer;
-    for (DWORD size = MAX_PATH; size <= kLongestModulePath; size *= 2) {
-        buffer.assign(size, '\0');
-        const DWORD length = GetModuleFileNameA(module, buffer.data(), size);
-        if (length == 0) {
-            return ComString();
-        }
-        if (length < size) {
-            ComString path;
-            StringFromText(buffer.data(), length, EncodingLocale, &path);
-            return path;
-        }
-    }
-    return ComString();
-}
-
 }  // namespace
+
+ModuleVersionInfo::ModuleVersionInfo() {
+    GetModuleFilePath(&path_);
+}
 
 ModuleVersionInfo::ModuleVersionInfo(KPString* path) : path_(path) {}
 
-ModuleVersionInfo::ModuleVersionInfo(HMODULE module)
-    : path_(ModuleFilePath(module)), module_(module) {}
+ModuleVersionInfo::ModuleVersionInfo(HMODULE module) : module_(module) {
+    GetModuleFilePathOf(module, &path_);
+}
 
 ModuleVersionInfo::~ModuleVersionInfo() = default;
 

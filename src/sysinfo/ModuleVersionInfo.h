@@ -17,6 +17,8 @@
 // express is not found. An object belongs to one thread at a time.
 class ModuleVersionInfo {
 public:
+    // The running executable's file.
+    ModuleVersionInfo();
     // The module file at path.
     explicit ModuleVersionInfo(KPString* path);
     // A loaded module: its file's version resource, and its own string table

@@ -123,6 +123,20 @@ TEST(ModuleVersionInfoTest, BuildIdStringsOfTheFixtures) {
     EXPECT_EQ(BuildIdOfFile(Utf8(TestBinFile(L"no such module.dll")), false), "stale");
 }
 
+// Without a path the object describes the running executable, which this
+// test program builds without a version resource.
+TEST(ModuleVersionInfoTest, WithoutAPathTheExecutableIsDescribed) {
+    wchar_t own[MAX_PATH];
+    ASSERT_NE(GetModuleFileNameW(nullptr, own, MAX_PATH), 0u);
+    ModuleVersionInfo info;
+    ComString path;
+    EXPECT_TRUE(info.GetPath(&path));
+    EXPECT_EQ(Wide(path.CStr()), own);
+    ExpectParts(info, kNoPart, kNoPart, kNoPart, kNoPart);
+    ComString id("stale");
+    EXPECT_FALSE(info.GetBuildId(&id)) << "no module handle";
+}
+
 TEST(ModuleVersionInfoTest, NoModuleHandleMeansNoBuildId) {
     ComString path = Utf8(TestBinFile(L"fixture_complete.dll"));
     ModuleVersionInfo info(&path);
