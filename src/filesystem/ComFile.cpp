@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "filesystem/PathText.h"
 #include "filesystem/ShortcutResolution.h"
 #include "filesystem/WideFileEntryPoints.h"
@@ -83,6 +84,62 @@ std::int32_t NormalizedCapacity(std::int32_t requested) {
 
 }  // namespace
 
+ComFile& ComFileTable::Self() {
+    return static_cast<ComFile&>(*this);
+}
+
+bool ComFileTable::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
+    return RunHostSlot([&] { return Self().Open(access, creation, share); });
+}
+
+bool ComFileTable::ReadExact(void* buffer, std::uint32_t count) {
+    return RunHostSlot([&] { return Self().ReadExact(buffer, count); });
+}
+
+bool ComFileTable::Read(void* buffer, std::uint32_t* count) {
+    return RunHostSlot([&] { return Self().Read(buffer, count); });
+}
+
+bool ComFileTable::WriteExact(const void* buffer, std::uint32_t count) {
+    return RunHostSlot([&] { return Self().WriteExact(buffer, count); });
+}
+
+bool ComFileTable::Write(const void* buffer, std::uint32_t* count) {
+    return RunHostSlot([&] { return Self().Write(buffer, count); });
+}
+
+bool ComFileTable::Remove() {
+    return RunHostSlot([&] { return Self().Remove(); });
+}
+
+bool ComFileTable::Rename(KPString* newPath) {
+    return RunHostSlot([&] { return Self().Rename(newPath); });
+}
+
+bool ComFileTable::Exists() {
+    return RunHostSlot([&] { return Self().Exists(); });
+}
+
+bool ComFileTable::CopyFromFile(KPFile* source, bool overwrite) {
+    return RunHostSlot([&] { return Self().CopyFromFile(source, overwrite); });
+}
+
+bool ComFileTable::CopyFromPath(KPString* sourcePath, bool overwrite) {
+    return RunHostSlot([&] { return Self().CopyFromPath(sourcePath, overwrite); });
+}
+
+void ComFileTable::SetPathChars(const char* path) {
+    RunHostSlot([&] { Self().SetPathChars(path); });
+}
+
+void ComFileTable::SetPath(KPString* path) {
+    RunHostSlot([&] { Self().SetPath(path); });
+}
+
+bool ComFileTable::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) {
+    return RunHostSlot([&] { return Self().SetBufferSizes(readCapacity, writeCapacity); });
+}
+
 void ComFile::Buffer::Resize(std::uint32_t newCapacity) {
     capacity = newCapacity;
     if (!storage.empty()) {
@@ -128,7 +185,7 @@ void* ComFile::DestructorSlot(unsigned flags) {
     return RunDestructorSlot(this, flags);
 }
 
-bool ComFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
+bool ComFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
     if (isOpen_) {
         return true;
     }
@@ -312,12 +369,12 @@ std::uint32_t ComFile::Seek(std::int32_t offset, std::uint32_t origin) {
     return static_cast<std::uint32_t>(position_);
 }
 
-bool ComFile::ReadExact(void* buffer, std::uint32_t count) {
+bool ComFile::ReadExact(void* buffer, std::uint32_t count) & {
     std::uint32_t delivered = count;
     return Read(buffer, &delivered) && delivered == count;
 }
 
-bool ComFile::Read(void* buffer, std::uint32_t* count) {
+bool ComFile::Read(void* buffer, std::uint32_t* count) & {
     if (!isOpen_) {
         return false;
     }
@@ -393,12 +450,12 @@ std::uint32_t ComFile::CopyFromReadBuffer(unsigned char* destination, std::uint3
     return taken;
 }
 
-bool ComFile::WriteExact(const void* buffer, std::uint32_t count) {
+bool ComFile::WriteExact(const void* buffer, std::uint32_t count) & {
     std::uint32_t written = count;
     return Write(buffer, &written) && written == count;
 }
 
-bool ComFile::Write(const void* buffer, std::uint32_t* count) {
+bool ComFile::Write(const void* buffer, std::uint32_t* count) & {
     if (!isOpen_) {
         return false;
     }
@@ -536,7 +593,7 @@ bool ComFile::Flush() {
     return true;
 }
 
-bool ComFile::Remove() {
+bool ComFile::Remove() & {
     if (isOpen_) {
         Close();
     }
@@ -550,7 +607,7 @@ bool ComFile::Remove() {
     return removed;
 }
 
-bool ComFile::Rename(KPString* newPath) {
+bool ComFile::Rename(KPString* newPath) & {
     if (isOpen_) {
         Close();
     }
@@ -570,7 +627,7 @@ bool ComFile::Rename(KPString* newPath) {
     return true;
 }
 
-bool ComFile::Exists() {
+bool ComFile::Exists() & {
     const auto attributesWide = WideFileEntryPoints::Table().getFileAttributesW;
     const SystemPath path(path_, attributesWide != nullptr);
     const bool exists =
@@ -583,7 +640,7 @@ bool ComFile::Exists() {
     return exists;
 }
 
-bool ComFile::CopyFromFile(KPFile* source, bool overwrite) {
+bool ComFile::CopyFromFile(KPFile* source, bool overwrite) & {
     // The source's held-back bytes belong in the copy.
     if (source != this) {
         source->Flush();
@@ -592,7 +649,7 @@ bool ComFile::CopyFromFile(KPFile* source, bool overwrite) {
     return CopyOnto(sourcePath, overwrite);
 }
 
-bool ComFile::CopyFromPath(KPString* sourcePath, bool overwrite) {
+bool ComFile::CopyFromPath(KPString* sourcePath, bool overwrite) & {
     ComString source(sourcePath);
     return CopyOnto(source, overwrite);
 }
@@ -630,13 +687,13 @@ const char* ComFile::GetPathChars() {
     return path_.CStr();
 }
 
-void ComFile::SetPathChars(const char* path) {
+void ComFile::SetPathChars(const char* path) & {
     if (path != nullptr) {
         path_.AssignText(path);
     }
 }
 
-void ComFile::SetPath(KPString* path) {
+void ComFile::SetPath(KPString* path) & {
     path_.AssignChars(path->Data(), path->Length());
 }
 
@@ -655,7 +712,7 @@ void ComFile::GetBufferSizes(std::uint32_t* readCapacity, std::uint32_t* writeCa
     *writeCapacity = writeBuffer_.capacity;
 }
 
-bool ComFile::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) {
+bool ComFile::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) & {
     const std::uint32_t read = NormalizedCapacity(readCapacity);
     if (read < readBuffer_.capacity) {
         readBuffer_.Discard();

@@ -34,7 +34,7 @@ ComTextFile::ComTextFile(const char* path) : ComFile(path) {}
 
 ComTextFile::~ComTextFile() = default;
 
-bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
+bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
     const bool wasOpen = IsOpen();
     if (!ComFile::Open(access, creation, share)) {
         return false;
