@@ -140,11 +140,17 @@ bool ComFileTable::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeC
     return RunHostSlot([&] { return Self().SetBufferSizes(readCapacity, writeCapacity); });
 }
 
+void ComFile::Buffer::Reserve(std::uint32_t newCapacity) {
+    if (!storage.empty()) {
+        storage.reserve(newCapacity);
+    }
+}
+
 void ComFile::Buffer::Resize(std::uint32_t newCapacity) {
-    capacity = newCapacity;
     if (!storage.empty()) {
         storage.resize(newCapacity);
     }
+    capacity = newCapacity;
 }
 
 ComFile::ComFile() = default;
@@ -714,11 +720,14 @@ void ComFile::GetBufferSizes(std::uint32_t* readCapacity, std::uint32_t* writeCa
 
 bool ComFile::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) & {
     const std::uint32_t read = NormalizedCapacity(readCapacity);
+    const std::uint32_t write = NormalizedCapacity(writeCapacity);
+    // Both allocations come first: when one fails, neither buffer changed.
+    readBuffer_.Reserve(read);
+    writeBuffer_.Reserve(write);
     if (read < readBuffer_.capacity) {
         readBuffer_.Discard();
     }
     readBuffer_.Resize(read);
-    const std::uint32_t write = NormalizedCapacity(writeCapacity);
     if (write < writeBuffer_.capacity) {
         FlushWriteBuffer();
     }

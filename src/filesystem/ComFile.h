@@ -175,6 +175,10 @@ private:
         std::uint32_t count = 0;  // valid (read) or pending (write) bytes
 
         void Discard() { start = 0; count = 0; }
+        // Storage that exists gets room for newCapacity bytes; may throw.
+        void Reserve(std::uint32_t newCapacity);
+        // Changes the capacity, and the size of storage that exists, or
+        // nothing when the storage cannot grow.
         void Resize(std::uint32_t newCapacity);
     };
 
