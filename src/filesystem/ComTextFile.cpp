@@ -41,7 +41,14 @@ bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32
     }
     // A file already open is mid-text: its start is no longer in question.
     if (!wasOpen) {
-        DetectByteOrderMark();
+        // Left open with its mark unread, the file would read as byte text
+        // after the caller was told the open failed.
+        try {
+            DetectByteOrderMark();
+        } catch (...) {
+            Close();
+            throw;
+        }
     }
     return true;
 }

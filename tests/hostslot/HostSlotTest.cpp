@@ -64,6 +64,7 @@ constexpr int kDirectorCreateClassObject = 6;
 constexpr int kSerializableWrite = 3;
 constexpr int kFileRelease = 2;
 constexpr int kFileOpen = 3;
+constexpr int kFileIsOpen = 4;
 constexpr int kFileClose = 5;
 constexpr int kFileGetPosition = 6;
 constexpr int kFileSeekToBegin = 9;
@@ -73,9 +74,12 @@ constexpr int kFileRemove = 19;
 constexpr int kFileGetBufferSizes = 30;
 constexpr int kFileSetBufferSizes = 31;
 
-// Open's values: read and write; create always.
+// Open's values: read and write; create always, open existing; share reading.
 constexpr unsigned kReadWrite = 3;
+constexpr unsigned kRead = 1;
 constexpr unsigned kCreateAlways = 1;
+constexpr unsigned kOpenExisting = 2;
+constexpr unsigned kShareRead = 1;
 constexpr unsigned kDefaultCapacity = 512;
 constexpr unsigned kLargestCapacity = 2048000;
 
@@ -224,6 +228,30 @@ TEST(HostSlot, AFileBufferThatCannotBeHadOnFirstUseRaisesOutOfMemory) {
     EXPECT_EQ(FileCall(file, kFileWriteExact, {Arg("abc"), 3}) & 0xFF, 1u);
     FileCall(file, kFileSeekToBegin, {});
     EXPECT_EQ(ReadAsHost(file, 3), "abc");
+    RemoveAndRelease(file);
+}
+
+TEST(HostSlot, ATextFileOpenThatCannotReadTheMarkRaisesOutOfMemoryAndStaysClosed) {
+    const std::string path = TempPath("hostslot-mark.txt");
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, "\xFF\xFE" "a\0", 4, &written, nullptr);
+    CloseHandle(handle);
+
+    void* file = NewTextFile(path.c_str());
+    FileCall(file, kFileSetBufferSizes, {kLargestCapacity, kDefaultCapacity});
+    unsigned result = 0xBAD;
+    {
+        const AddressSpaceHeld held;
+        EXPECT_EQ(CallAsHost(file, kFileOpen, {kRead, kOpenExisting, kShareRead}, &result),
+                  kOutOfMemory);
+    }
+    EXPECT_EQ(result, 0xBADu);
+    EXPECT_EQ(FileCall(file, kFileIsOpen, {}) & 0xFF, 0u)
+        << "an open that failed leaves the file closed, its mark unread";
+    ASSERT_EQ(FileCall(file, kFileOpen, {kRead, kOpenExisting, kShareRead}) & 0xFF, 1u);
+    EXPECT_EQ(FileCall(file, kFileGetPosition, {}), 2u) << "the second open passes the mark";
     RemoveAndRelease(file);
 }
 
