@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "com/DestructorSlot.h"
 #include "com/HostSlot.h"
@@ -629,7 +630,8 @@ bool ComFile::Rename(KPString* newPath) & {
         RecordError(from.Valid() ? FailureOf(to) : FailureOf(from));
         return false;  // the path still names the file, which is still there
     }
-    path_ = destination;
+    // A move cannot fail: the path follows the file that already moved.
+    path_ = std::move(destination);
     return true;
 }
 
