@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "filesystem/PathText.h"
 #include "filesystem/ShortcutResolution.h"
 #include "filesystem/WideFileEntryPoints.h"
@@ -83,11 +85,73 @@ std::int32_t NormalizedCapacity(std::int32_t requested) {
 
 }  // namespace
 
+ComFile& ComFileTable::Self() {
+    return static_cast<ComFile&>(*this);
+}
+
+bool ComFileTable::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
+    return RunHostSlot([&] { return Self().Open(access, creation, share); });
+}
+
+bool ComFileTable::ReadExact(void* buffer, std::uint32_t count) {
+    return RunHostSlot([&] { return Self().ReadExact(buffer, count); });
+}
+
+bool ComFileTable::Read(void* buffer, std::uint32_t* count) {
+    return RunHostSlot([&] { return Self().Read(buffer, count); });
+}
+
+bool ComFileTable::WriteExact(const void* buffer, std::uint32_t count) {
+    return RunHostSlot([&] { return Self().WriteExact(buffer, count); });
+}
+
+bool ComFileTable::Write(const void* buffer, std::uint32_t* count) {
+    return RunHostSlot([&] { return Self().Write(buffer, count); });
+}
+
+bool ComFileTable::Remove() {
+    return RunHostSlot([&] { return Self().Remove(); });
+}
+
+bool ComFileTable::Rename(KPString* newPath) {
+    return RunHostSlot([&] { return Self().Rename(newPath); });
+}
+
+bool ComFileTable::Exists() {
+    return RunHostSlot([&] { return Self().Exists(); });
+}
+
+bool ComFileTable::CopyFromFile(KPFile* source, bool overwrite) {
+    return RunHostSlot([&] { return Self().CopyFromFile(source, overwrite); });
+}
+
+bool ComFileTable::CopyFromPath(KPString* sourcePath, bool overwrite) {
+    return RunHostSlot([&] { return Self().CopyFromPath(sourcePath, overwrite); });
+}
+
+void ComFileTable::SetPathChars(const char* path) {
+    RunHostSlot([&] { Self().SetPathChars(path); });
+}
+
+void ComFileTable::SetPath(KPString* path) {
+    RunHostSlot([&] { Self().SetPath(path); });
+}
+
+bool ComFileTable::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) {
+    return RunHostSlot([&] { return Self().SetBufferSizes(readCapacity, writeCapacity); });
+}
+
+void ComFile::Buffer::Reserve(std::uint32_t newCapacity) {
+    if (!storage.empty()) {
+        storage.reserve(newCapacity);
+    }
+}
+
 void ComFile::Buffer::Resize(std::uint32_t newCapacity) {
-    capacity = newCapacity;
     if (!storage.empty()) {
         storage.resize(newCapacity);
     }
+    capacity = newCapacity;
 }
 
 ComFile::ComFile() = default;
@@ -128,7 +192,7 @@ void* ComFile::DestructorSlot(unsigned flags) {
     return RunDestructorSlot(this, flags);
 }
 
-bool ComFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
+bool ComFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
     if (isOpen_) {
         return true;
     }
@@ -312,12 +376,12 @@ std::uint32_t ComFile::Seek(std::int32_t offset, std::uint32_t origin) {
     return static_cast<std::uint32_t>(position_);
 }
 
-bool ComFile::ReadExact(void* buffer, std::uint32_t count) {
+bool ComFile::ReadExact(void* buffer, std::uint32_t count) & {
     std::uint32_t delivered = count;
     return Read(buffer, &delivered) && delivered == count;
 }
 
-bool ComFile::Read(void* buffer, std::uint32_t* count) {
+bool ComFile::Read(void* buffer, std::uint32_t* count) & {
     if (!isOpen_) {
         return false;
     }
@@ -393,12 +457,12 @@ std::uint32_t ComFile::CopyFromReadBuffer(unsigned char* destination, std::uint3
     return taken;
 }
 
-bool ComFile::WriteExact(const void* buffer, std::uint32_t count) {
+bool ComFile::WriteExact(const void* buffer, std::uint32_t count) & {
     std::uint32_t written = count;
     return Write(buffer, &written) && written == count;
 }
 
-bool ComFile::Write(const void* buffer, std::uint32_t* count) {
+bool ComFile::Write(const void* buffer, std::uint32_t* count) & {
     if (!isOpen_) {
         return false;
     }
@@ -536,7 +600,7 @@ bool ComFile::Flush() {
     return true;
 }
 
-bool ComFile::Remove() {
+bool ComFile::Remove() & {
     if (isOpen_) {
         Close();
     }
@@ -550,7 +614,7 @@ bool ComFile::Remove() {
     return removed;
 }
 
-bool ComFile::Rename(KPString* newPath) {
+bool ComFile::Rename(KPString* newPath) & {
     if (isOpen_) {
         Close();
     }
@@ -566,11 +630,12 @@ bool ComFile::Rename(KPString* newPath) {
         RecordError(from.Valid() ? FailureOf(to) : FailureOf(from));
         return false;  // the path still names the file, which is still there
     }
-    path_ = destination;
+    // A move cannot fail: the path follows the file that already moved.
+    path_ = std::move(destination);
     return true;
 }
 
-bool ComFile::Exists() {
+bool ComFile::Exists() & {
     const auto attributesWide = WideFileEntryPoints::Table().getFileAttributesW;
     const SystemPath path(path_, attributesWide != nullptr);
     const bool exists =
@@ -583,7 +648,7 @@ bool ComFile::Exists() {
     return exists;
 }
 
-bool ComFile::CopyFromFile(KPFile* source, bool overwrite) {
+bool ComFile::CopyFromFile(KPFile* source, bool overwrite) & {
     // The source's held-back bytes belong in the copy.
     if (source != this) {
         source->Flush();
@@ -592,7 +657,7 @@ bool ComFile::CopyFromFile(KPFile* source, bool overwrite) {
     return CopyOnto(sourcePath, overwrite);
 }
 
-bool ComFile::CopyFromPath(KPString* sourcePath, bool overwrite) {
+bool ComFile::CopyFromPath(KPString* sourcePath, bool overwrite) & {
     ComString source(sourcePath);
     return CopyOnto(source, overwrite);
 }
@@ -630,13 +695,13 @@ const char* ComFile::GetPathChars() {
     return path_.CStr();
 }
 
-void ComFile::SetPathChars(const char* path) {
+void ComFile::SetPathChars(const char* path) & {
     if (path != nullptr) {
         path_.AssignText(path);
     }
 }
 
-void ComFile::SetPath(KPString* path) {
+void ComFile::SetPath(KPString* path) & {
     path_.AssignChars(path->Data(), path->Length());
 }
 
@@ -655,13 +720,16 @@ void ComFile::GetBufferSizes(std::uint32_t* readCapacity, std::uint32_t* writeCa
     *writeCapacity = writeBuffer_.capacity;
 }
 
-bool ComFile::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) {
+bool ComFile::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) & {
     const std::uint32_t read = NormalizedCapacity(readCapacity);
+    const std::uint32_t write = NormalizedCapacity(writeCapacity);
+    // Both allocations come first: when one fails, neither buffer changed.
+    readBuffer_.Reserve(read);
+    writeBuffer_.Reserve(write);
     if (read < readBuffer_.capacity) {
         readBuffer_.Discard();
     }
     readBuffer_.Resize(read);
-    const std::uint32_t write = NormalizedCapacity(writeCapacity);
     if (write < writeBuffer_.capacity) {
         FlushWriteBuffer();
     }

@@ -36,6 +36,37 @@ enum FileError : std::uint32_t {
     FileErrorAccessDenied = 0x20000002,
 };
 
+class ComFile;
+
+// The file's table as the host calls it. A host cannot unwind a C++
+// exception through its own frames, so every entry that can throw (the ones
+// that allocate paths or buffers) runs the file's operation of the same name
+// through RunHostSlot, which raises the library's structured exception in
+// its place. The entries are final: the file's own operations are the ones
+// to change. The other entries cannot throw and are the file's own.
+class ComFileTable : public KPFile {
+public:
+    bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) final;
+    bool ReadExact(void* buffer, std::uint32_t count) final;
+    bool Read(void* buffer, std::uint32_t* count) final;
+    bool WriteExact(const void* buffer, std::uint32_t count) final;
+    bool Write(const void* buffer, std::uint32_t* count) final;
+    bool Remove() final;
+    bool Rename(KPString* newPath) final;
+    bool Exists() final;
+    bool CopyFromFile(KPFile* source, bool overwrite) final;
+    bool CopyFromPath(KPString* sourcePath, bool overwrite) final;
+    void SetPathChars(const char* path) final;
+    void SetPath(KPString* path) final;
+    bool SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) final;
+
+protected:
+    ~ComFileTable() = default;
+
+private:
+    ComFile& Self();
+};
+
 // The library's file: one Win32 handle behind a read buffer and a write
 // buffer of adjustable size, the file's UTF-8 path, and the last system
 // error of a failed operation. Besides reading and writing it deletes,
@@ -51,9 +82,14 @@ enum FileError : std::uint32_t {
 // buffers read ahead and hold writes back); every operation that goes to the
 // system puts the pointer where the caller's position says first.
 //
+// Operations that cannot have the memory they need raise std::bad_alloc
+// (and a path too long for a string std::length_error), as the standard
+// containers do. Called through the table, the same errors arrive as the
+// structured exceptions of com/HostSlot.h.
+//
 // An object handed out through QueryInterface is destroyed by the Release
 // that finds its count at 0 or 1; one held by value is never released.
-class ComFile : public KPFile {
+class ComFile : public ComFileTable {
 public:
     // A direction's buffer capacity after construction.
     static constexpr std::uint32_t kDefaultBufferCapacity = 512;
@@ -75,8 +111,11 @@ public:
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
 
-    // KPFile
-    bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) override;
+    // KPFile, for kit code holding the file: the operations behind the
+    // table's throwing entries raise the standard exceptions. Qualified as
+    // operations on an lvalue, they stand beside the table's entries of the
+    // same names instead of overriding them. Open, which a derived file
+    // extends, is declared virtual below, after the host-visible slots.
     bool IsOpen() override;
     bool Close() override;
     std::uint32_t GetPosition() override;
@@ -87,30 +126,34 @@ public:
     std::uint32_t SeekRelative(std::int32_t delta) override;
     std::uint32_t SeekTo(std::int32_t position) override;
     std::uint32_t Seek(std::int32_t offset, std::uint32_t origin) override;
-    bool ReadExact(void* buffer, std::uint32_t count) override;
-    bool Read(void* buffer, std::uint32_t* count) override;
-    bool WriteExact(const void* buffer, std::uint32_t count) override;
-    bool Write(const void* buffer, std::uint32_t* count) override;
+    bool ReadExact(void* buffer, std::uint32_t count) &;
+    bool Read(void* buffer, std::uint32_t* count) &;
+    bool WriteExact(const void* buffer, std::uint32_t count) &;
+    bool Write(const void* buffer, std::uint32_t* count) &;
     bool Flush() override;
-    bool Remove() override;
-    bool Rename(KPString* newPath) override;
-    bool Exists() override;
-    bool CopyFromFile(KPFile* source, bool overwrite) override;
-    bool CopyFromPath(KPString* sourcePath, bool overwrite) override;
+    bool Remove() &;
+    bool Rename(KPString* newPath) &;
+    bool Exists() &;
+    bool CopyFromFile(KPFile* source, bool overwrite) &;
+    bool CopyFromPath(KPString* sourcePath, bool overwrite) &;
     KPString* GetPathString() override;
     void CopyPath(KPString* out) override;
     const char* GetPathChars() override;
-    void SetPathChars(const char* path) override;
-    void SetPath(KPString* path) override;
+    void SetPathChars(const char* path) &;
+    void SetPath(KPString* path) &;
     bool GetOpenMode(std::uint32_t* access, std::uint32_t* creation, std::uint32_t* share) override;
     void GetBufferSizes(std::uint32_t* readCapacity, std::uint32_t* writeCapacity) override;
-    bool SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) override;
+    bool SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) &;
 
     // Slot 32: the destructor; frees the object when bit 0 of flags is set.
     virtual void* DestructorSlot(unsigned flags);
     // Closes the file when it is open. After slot 32, so that its two
     // entries stand behind the host's slots.
     virtual ~ComFile();
+    // Slot 3's operation. A derived file that does more on opening extends
+    // it; virtual here, after the destructor, its entry stands behind the
+    // host's slots too.
+    virtual bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) &;
 
     // The system's message text for the last recorded error, as UTF-8;
     // empty for the file's own values and for numbers without text.
@@ -132,6 +175,10 @@ private:
         std::uint32_t count = 0;  // valid (read) or pending (write) bytes
 
         void Discard() { start = 0; count = 0; }
+        // Storage that exists gets room for newCapacity bytes; may throw.
+        void Reserve(std::uint32_t newCapacity);
+        // Changes the capacity, and the size of storage that exists, or
+        // nothing when the storage cannot grow.
         void Resize(std::uint32_t newCapacity);
     };
 

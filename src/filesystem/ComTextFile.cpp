@@ -34,14 +34,21 @@ ComTextFile::ComTextFile(const char* path) : ComFile(path) {}
 
 ComTextFile::~ComTextFile() = default;
 
-bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
+bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
     const bool wasOpen = IsOpen();
     if (!ComFile::Open(access, creation, share)) {
         return false;
     }
     // A file already open is mid-text: its start is no longer in question.
     if (!wasOpen) {
-        DetectByteOrderMark();
+        // Left open with its mark unread, the file would read as byte text
+        // after the caller was told the open failed.
+        try {
+            DetectByteOrderMark();
+        } catch (...) {
+            Close();
+            throw;
+        }
     }
     return true;
 }

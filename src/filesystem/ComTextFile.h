@@ -24,8 +24,9 @@ public:
     ~ComTextFile();
 
     // Slot 3: ComFile's Open; when this call opened the file, a mark (FF FE
-    // or FE FF) at its start selects UTF-16 and is passed over.
-    bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) override;
+    // or FE FF) at its start selects UTF-16 and is passed over. When the
+    // mark cannot be read for want of memory, the file is closed again.
+    bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & override;
 
     // The next line, without its line end, into out. Opens the file for
     // reading first when it is closed. False, with out empty, at the end of

@@ -4,6 +4,8 @@
 
 #include "director/DllDirector.h"
 #include "director/HostInterfaces.h"
+#include "filesystem/ComFile.h"
+#include "filesystem/ComTextFile.h"
 #include "message/SerializableMessage.h"
 #include "string/ComString.h"
 #include "time/ComDate.h"
@@ -115,4 +117,12 @@ void* NewMessageWithDateText() {
 void* DiscardingOutputStream() {
     static DiscardingStream stream;
     return static_cast<KPOutputStream*>(&stream);
+}
+
+void* NewFile(const char* path) {
+    return static_cast<KPFile*>(new ComFile(path));
+}
+
+void* NewTextFile(const char* path) {
+    return static_cast<KPFile*>(new ComTextFile(path));
 }

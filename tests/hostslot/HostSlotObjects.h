@@ -17,6 +17,9 @@ std::uint32_t FailingClassId();
 void* NewMessageWithDateText();
 // A KPOutputStream that keeps nothing.
 void* DiscardingOutputStream();
+// A KPFile on path, closed; the second one a text file.
+void* NewFile(const char* path);
+void* NewTextFile(const char* path);
 
 // Objects of classes derived from host-visible ones, with members of their
 // own whose destructors count into *destroyed. The derived part comes

@@ -8,10 +8,13 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <string>
 
 #include <windows.h>
 
+#include "AddressSpaceHeld.h"
 #include "HostFrame.h"
 #include "HostSlotObjects.h"
 
@@ -59,6 +62,26 @@ constexpr int kStringRelease = 2;
 constexpr int kDateClone = 9;
 constexpr int kDirectorCreateClassObject = 6;
 constexpr int kSerializableWrite = 3;
+constexpr int kFileRelease = 2;
+constexpr int kFileOpen = 3;
+constexpr int kFileIsOpen = 4;
+constexpr int kFileClose = 5;
+constexpr int kFileGetPosition = 6;
+constexpr int kFileSeekToBegin = 9;
+constexpr int kFileReadExact = 14;
+constexpr int kFileWriteExact = 16;
+constexpr int kFileRemove = 19;
+constexpr int kFileGetBufferSizes = 30;
+constexpr int kFileSetBufferSizes = 31;
+
+// Open's values: read and write; create always, open existing; share reading.
+constexpr unsigned kReadWrite = 3;
+constexpr unsigned kRead = 1;
+constexpr unsigned kCreateAlways = 1;
+constexpr unsigned kOpenExisting = 2;
+constexpr unsigned kShareRead = 1;
+constexpr unsigned kDefaultCapacity = 512;
+constexpr unsigned kLargestCapacity = 2048000;
 
 unsigned Arg(const void* pointer) {
     return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(pointer));
@@ -123,6 +146,113 @@ TEST(HostSlot, AllocationFailuresOfEveryTableReachTheHostAsOutOfMemory) {
 
     EXPECT_EQ(CallAsHost(message, kSerializableWrite, {Arg(DiscardingOutputStream())}, &result), 0u);
     EXPECT_EQ(result & 0xFF, 1u) << "Write succeeds once memory can be had again";
+}
+
+std::string TempPath(const char* name) {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    return std::string(folder) + name;
+}
+
+// Calls a file slot that must return, and answers what it returned.
+unsigned FileCall(void* file, int slot, std::initializer_list<unsigned> arguments) {
+    unsigned result = 0xBAD;
+    EXPECT_EQ(CallAsHost(file, slot, arguments, &result), 0u) << "slot " << slot;
+    return result;
+}
+
+std::string ReadAsHost(void* file, unsigned count) {
+    std::string bytes(count, '\0');
+    EXPECT_EQ(FileCall(file, kFileReadExact, {Arg(&bytes[0]), count}) & 0xFF, 1u);
+    return bytes;
+}
+
+void RemoveAndRelease(void* file) {
+    FileCall(file, kFileClose, {});
+    FileCall(file, kFileRemove, {});
+    FileCall(file, kFileRelease, {});
+}
+
+TEST(HostSlot, AFileBufferThatCannotGrowRaisesOutOfMemoryAndKeepsItsSize) {
+    const std::string path = TempPath("hostslot-resize.bin");
+    void* file = NewFile(path.c_str());
+    ASSERT_EQ(FileCall(file, kFileOpen, {kReadWrite, kCreateAlways, 0}) & 0xFF, 1u);
+    FileCall(file, kFileWriteExact, {Arg("abcdef"), 6});
+    FileCall(file, kFileSeekToBegin, {});
+    EXPECT_EQ(ReadAsHost(file, 3), "abc");
+
+    // Both buffers hold storage now, so growing them has to allocate.
+    unsigned result = 0xBAD;
+    {
+        const AddressSpaceHeld held;
+        EXPECT_EQ(CallAsHost(file, kFileSetBufferSizes, {kLargestCapacity, kLargestCapacity}, &result),
+                  kOutOfMemory);
+    }
+    EXPECT_EQ(result, 0xBADu);
+    unsigned readCapacity = 0;
+    unsigned writeCapacity = 0;
+    FileCall(file, kFileGetBufferSizes, {Arg(&readCapacity), Arg(&writeCapacity)});
+    EXPECT_EQ(readCapacity, kDefaultCapacity) << "the capacity must match the storage";
+    EXPECT_EQ(writeCapacity, kDefaultCapacity);
+
+    EXPECT_EQ(ReadAsHost(file, 3), "def");
+    FileCall(file, kFileWriteExact, {Arg("gh"), 2});
+    FileCall(file, kFileSeekToBegin, {});
+    EXPECT_EQ(ReadAsHost(file, 8), "abcdefgh");
+    EXPECT_EQ(FileCall(file, kFileSetBufferSizes, {4096, 4096}) & 0xFF, 1u)
+        << "the resize succeeds once memory can be had";
+    RemoveAndRelease(file);
+}
+
+TEST(HostSlot, AFileBufferThatCannotBeHadOnFirstUseRaisesOutOfMemory) {
+    const std::string path = TempPath("hostslot-first-use.bin");
+    void* file = NewFile(path.c_str());
+    // Without storage yet, the sizes are only recorded.
+    ASSERT_EQ(FileCall(file, kFileSetBufferSizes, {kLargestCapacity, kLargestCapacity}) & 0xFF, 1u);
+    ASSERT_EQ(FileCall(file, kFileOpen, {kReadWrite, kCreateAlways, 0}) & 0xFF, 1u);
+    char byte = 0;
+    const HostCall calls[] = {
+        {kFileWriteExact, {Arg("abc"), 3}, kOutOfMemory, "WriteExact fills the write buffer"},
+        {kFileReadExact, {Arg(&byte), 1}, kOutOfMemory, "ReadExact fills the read buffer"},
+    };
+    for (const HostCall& call : calls) {
+        unsigned result = 0xBAD;
+        {
+            const AddressSpaceHeld held;
+            EXPECT_EQ(CallAsHost(file, call.slot, call.arguments, &result), call.expectedCode)
+                << call.what;
+        }
+        EXPECT_EQ(result, 0xBADu) << call.what;
+        EXPECT_EQ(FileCall(file, kFileGetPosition, {}), 0u) << call.what << " moved the position";
+    }
+    EXPECT_EQ(FileCall(file, kFileWriteExact, {Arg("abc"), 3}) & 0xFF, 1u);
+    FileCall(file, kFileSeekToBegin, {});
+    EXPECT_EQ(ReadAsHost(file, 3), "abc");
+    RemoveAndRelease(file);
+}
+
+TEST(HostSlot, ATextFileOpenThatCannotReadTheMarkRaisesOutOfMemoryAndStaysClosed) {
+    const std::string path = TempPath("hostslot-mark.txt");
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    WriteFile(handle, "\xFF\xFE" "a\0", 4, &written, nullptr);
+    CloseHandle(handle);
+
+    void* file = NewTextFile(path.c_str());
+    FileCall(file, kFileSetBufferSizes, {kLargestCapacity, kDefaultCapacity});
+    unsigned result = 0xBAD;
+    {
+        const AddressSpaceHeld held;
+        EXPECT_EQ(CallAsHost(file, kFileOpen, {kRead, kOpenExisting, kShareRead}, &result),
+                  kOutOfMemory);
+    }
+    EXPECT_EQ(result, 0xBADu);
+    EXPECT_EQ(FileCall(file, kFileIsOpen, {}) & 0xFF, 0u)
+        << "an open that failed leaves the file closed, its mark unread";
+    ASSERT_EQ(FileCall(file, kFileOpen, {kRead, kOpenExisting, kShareRead}) & 0xFF, 1u);
+    EXPECT_EQ(FileCall(file, kFileGetPosition, {}), 2u) << "the second open passes the mark";
+    RemoveAndRelease(file);
 }
 
 LONG WINAPI EndWithTheExceptionCode(EXCEPTION_POINTERS*) {
