@@ -1,6 +1,8 @@
 #include "crash/DebugLibraries.h"
 #include "crash/ProcessMemoryInfo.h"
 #include "crash/StackDescriber.h"
+#include "filesystem/WideDirectoryEntryPoints.h"
+#include "filesystem/WideFileEntryPoints.h"
 #include "memory/LibraryAllocator.h"
 #include "memory/PageSupply.h"
 #include "memory/PoolSet.h"
@@ -53,11 +55,14 @@ Date g_timeValueLastDay(49709, 0);
 LibraryAllocator g_messagePool;
 
 // 9. Files: the wide or narrow file entry points.
+WideFileEntryPoints g_wideFileEntryPoints;
 
 // 10. Shell: the loader of ShellExecuteA.
 ShellLoader g_shellLoader;
 
-// 11. Directories: the wide or narrow directory entry points.
+// 11. Directories: the wide or narrow directory entry points; after the
+//     shell loader, which makes SHGetFolderPathW findable.
+WideDirectoryEntryPoints g_wideDirectoryEntryPoints;
 
 // 12. Timers: the counters' calibration, last because it briefly runs the
 //     process at real-time priority.

@@ -1,0 +1,6 @@
+#include "filesystem/CallPath.h"
+
+SystemPath CallPath(const ComString& path, bool wide) {
+    ComString copy(path);
+    return SystemPath(copy, wide);
+}

@@ -1,0 +1,235 @@
+#include "filesystem/ComTextFile.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "com/DestructorSlot.h"
+#include "string/StringConversion.h"
+
+namespace {
+
+constexpr std::uint32_t kCarriageReturn = 0x0D;
+constexpr std::uint32_t kLineFeed = 0x0A;
+constexpr std::uint32_t kMarkBytes = 2;
+constexpr std::uint32_t kMark = 0xFEFF;
+constexpr std::uint32_t kSwappedMark = 0xFFFE;
+// Formatted lines up to this size are formatted on the stack.
+constexpr std::size_t kFormatBufferOnStack = 1024;
+
+const unsigned char kByteLineEnd[] = {0x0D, 0x0A};
+const unsigned char kUnitLineEnd[] = {0x0D, 0x00, 0x0A, 0x00};
+
+bool IsLineEnd(std::uint32_t character) {
+    return character == kCarriageReturn || character == kLineFeed;
+}
+
+}  // namespace
+
+ComTextFile::ComTextFile() = default;
+
+ComTextFile::ComTextFile(KPString* path) : ComFile(path) {}
+
+ComTextFile::ComTextFile(const char* path) : ComFile(path) {}
+
+ComTextFile::~ComTextFile() = default;
+
+void* ComTextFile::DestructorSlot(unsigned flags) {
+    return RunDestructorSlot(this, flags);
+}
+
+bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
+    const bool wasOpen = IsOpen();
+    if (!ComFile::Open(access, creation, share)) {
+        return false;
+    }
+    // A file already open is mid-text: its start is no longer in question.
+    if (!wasOpen) {
+        DetectByteOrderMark();
+    }
+    return true;
+}
+
+void ComTextFile::DetectByteOrderMark() {
+    const std::uint32_t length = GetLength();
+    unsigned char mark[kMarkBytes];
+    if (length == kFailed || length < kMarkBytes || !ReadExact(mark, kMarkBytes)) {
+        return;
+    }
+    const std::uint32_t value = mark[0] | (mark[1] << 8);
+    if (value == kMark || value == kSwappedMark) {
+        encoding_ = TextEncodingUtf16;
+        hasBom_ = true;
+    } else {
+        MovePositionTo(0);
+    }
+}
+
+bool ComTextFile::ReadLine(KPString* out) {
+    out->Resize(0);
+    const bool got = ReadNextLine();
+    out->AssignChars(line_.Data(), line_.Length());
+    return got;
+}
+
+bool ComTextFile::ReadLineInto(char* buffer, std::uint32_t* size) {
+    if (!ReadNextLine()) {
+        return false;
+    }
+    *size = std::min(line_.Length(), *size);
+    if (*size > 0) {
+        std::memcpy(buffer, line_.Data(), *size);
+    }
+    return true;
+}
+
+std::uint32_t ComTextFile::UnitAt(const unsigned char* bytes) const {
+    return encoding_ == TextEncodingUtf16 ? (bytes[0] | (bytes[1] << 8)) : bytes[0];
+}
+
+void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) {
+    if (encoding_ != TextEncodingUtf16) {
+        line_.AppendChars(reinterpret_cast<const char*>(bytes), count);
+        return;
+    }
+    for (std::uint32_t i = 0; i < count; i += 2) {
+        wideLine_.push_back(static_cast<wchar_t>(UnitAt(bytes + i)));
+    }
+}
+
+bool ComTextFile::ReadNextLine() {
+    line_.Resize(0);
+    wideLine_.clear();
+    if (!IsOpen() && !Open(FileAccessRead, OpenExisting, FileShareRead)) {
+        return false;
+    }
+    const std::uint32_t unit = UnitBytes();
+    bool gotData = false;
+    unsigned char chunk[kChunkBytes];
+    for (;;) {
+        const std::uint32_t start = GetPosition();
+        std::uint32_t got = kChunkBytes;
+        if (!Read(chunk, &got)) {
+            break;
+        }
+        // Whole units only: an odd last byte of UTF-16 text is no character.
+        const std::uint32_t whole = got - got % unit;
+        if (whole == 0) {
+            MovePositionTo(start);
+            break;
+        }
+        gotData = true;
+        std::uint32_t i = 0;
+        while (i < whole && !IsLineEnd(UnitAt(chunk + i))) {
+            i += unit;
+        }
+        AppendToLine(chunk, i);
+        if (i == whole) {
+            MovePositionTo(start + whole);
+            continue;
+        }
+        // CR LF and LF CR end one line; CR CR and LF LF end two.
+        const std::uint32_t found = UnitAt(chunk + i);
+        std::uint32_t after = start + i + unit;
+        std::uint32_t next = found;
+        unsigned char following[2];
+        if (i + unit < whole) {
+            next = UnitAt(chunk + i + unit);
+        } else {
+            MovePositionTo(after);
+            if (ReadExact(following, unit)) {
+                next = UnitAt(following);
+            }
+        }
+        if (IsLineEnd(next) && next != found) {
+            after += unit;
+        }
+        MovePositionTo(after);
+        break;
+    }
+    if (encoding_ == TextEncodingUtf16) {
+        StringFromText(wideLine_.data(), static_cast<std::uint32_t>(wideLine_.size()), EncodingUtf16,
+                       &line_);
+    }
+    return gotData;
+}
+
+bool ComTextFile::WriteLine(const void* bytes, std::uint32_t count) {
+    if (!WriteExact(bytes, count)) {
+        return false;
+    }
+    return encoding_ == TextEncodingUtf16 ? WriteExact(kUnitLineEnd, sizeof kUnitLineEnd)
+                                          : WriteExact(kByteLineEnd, sizeof kByteLineEnd);
+}
+
+bool ComTextFile::WriteStringLine(KPString* text) {
+    return WriteLine(text->Data(), text->Length());
+}
+
+bool ComTextFile::WriteFormattedLine(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    va_list again;
+    va_copy(again, arguments);
+    char onStack[kFormatBufferOnStack];
+    const int length = std::vsnprintf(onStack, sizeof onStack, format, arguments);
+    bool written = false;
+    if (length >= 0 && static_cast<std::size_t>(length) < sizeof onStack) {
+        written = WriteLine(onStack, static_cast<std::uint32_t>(length));
+    } else if (length >= 0) {
+        PooledVector<char> large(static_cast<std::size_t>(length) + 1);
+        std::vsnprintf(large.data(), large.size(), format, again);
+        written = WriteLine(large.data(), static_cast<std::uint32_t>(length));
+    }
+    va_end(again);
+    va_end(arguments);
+    return written;
+}
+
+void ComTextFile::SetEncoding(std::int32_t code) {
+    if (code == encoding_) {
+        return;
+    }
+    if (IsOpen()) {
+        PassByteOrderMark();
+    }
+    encoding_ = code;
+}
+
+void ComTextFile::PassByteOrderMark() {
+    MovePositionTo(hasBom_ ? kMarkBytes : 0);
+}
+
+std::uint32_t ComTextFile::CountLinesTo() {
+    if (!IsOpen()) {
+        return kFailed;
+    }
+    const std::uint32_t saved = GetPosition();
+    PassByteOrderMark();
+    std::uint32_t count = 0;
+    while (ReadNextLine()) {
+        ++count;
+        if (GetPosition() >= saved) {
+            break;
+        }
+    }
+    MovePositionTo(saved);
+    return count;
+}
+
+std::uint32_t ComTextFile::SkipLines(std::uint32_t count) {
+    if (!IsOpen()) {
+        return kFailed;
+    }
+    const std::uint32_t target = CountLinesTo() + count;
+    const std::uint32_t saved = GetPosition();
+    PassByteOrderMark();
+    for (std::uint32_t line = 0; line < target; ++line) {
+        if (!ReadNextLine()) {
+            MovePositionTo(saved);
+            break;
+        }
+    }
+    return target;
+}

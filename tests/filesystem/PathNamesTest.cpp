@@ -1,0 +1,400 @@
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <direct.h>
+
+#include <cstring>
+#include <string>
+
+#include "filesystem/NameValidity.h"
+#include "filesystem/PathCombining.h"
+#include "filesystem/PathComponents.h"
+#include "filesystem/PathSplitting.h"
+#include "filesystem/WideFileEntryPoints.h"
+#include "filesystem/Wildcard.h"
+#include "memory/LibAlloc.h"
+
+namespace {
+
+constexpr DWORD kWindows98 = 0xC0000A04;
+
+std::string TextOf(const ComString& s) {
+    return std::string(s.Text().data(), s.Text().size());
+}
+
+struct SplitCase {
+    const char* path;
+    const char* drive;
+    const char* directory;
+    const char* name;
+    const char* extension;
+};
+
+const SplitCase kSplitCases[] = {
+    {"C:\\dir.x\\file", "C:", "\\dir.x\\", "file", ""},
+    {"\\a\\.profile", "", "\\a\\", "", ".profile"},
+    {"C:name.tar.gz", "C:", "", "name.tar", ".gz"},
+    {"a/b\\c.txt", "", "a/b\\", "c", ".txt"},
+    {"", "", "", "", ""},
+    {"\\\\server\\share\\f", "", "\\\\server\\share\\", "f", ""},
+};
+
+TEST(SplitPath, BothFormsGiveTheFourParts) {
+    for (const SplitCase& c : kSplitCases) {
+        char drive[kSplitDriveSize], directory[kSplitPartSize], name[kSplitPartSize],
+            extension[kSplitPartSize];
+        SplitPath(c.path, drive, directory, name, extension);
+        EXPECT_STREQ(drive, c.drive) << c.path;
+        EXPECT_STREQ(directory, c.directory) << c.path;
+        EXPECT_STREQ(name, c.name) << c.path;
+        EXPECT_STREQ(extension, c.extension) << c.path;
+
+        ComString d("x"), dir("x"), n("x"), e("x");
+        SplitPath(ComString(c.path), &d, &dir, &n, &e);
+        EXPECT_EQ(TextOf(d), c.drive);
+        EXPECT_EQ(TextOf(dir), c.directory);
+        EXPECT_EQ(TextOf(n), c.name);
+        EXPECT_EQ(TextOf(e), c.extension);
+    }
+}
+
+// A name of 300 bytes: the byte form cuts it to 255 bytes without splitting
+// a two-byte character; the string form keeps it whole.
+TEST(SplitPath, LongPartsAreCutOnACharacterBoundaryOnlyInTheByteForm) {
+    std::string longName = "C:\\d\\";
+    for (int i = 0; i < 150; ++i) {
+        longName += "\xC3\xA9";  // é, two bytes
+    }
+    char name[kSplitPartSize];
+    SplitPath(longName.c_str(), nullptr, nullptr, name, nullptr);
+    EXPECT_EQ(std::strlen(name), 254u);
+
+    ComString whole;
+    SplitPath(ComString(longName.c_str()), nullptr, nullptr, &whole, nullptr);
+    EXPECT_EQ(whole.Text().size(), 300u);
+}
+
+TEST(MakePath, JoinsThePartsAddingOnlyWhatIsMissing) {
+    char out[64];
+    MakePath(out, sizeof out, "C:", "\\dir", "file", "txt");
+    EXPECT_STREQ(out, "C:\\dir\\file.txt");
+    MakePath(out, sizeof out, nullptr, "dir/", "file", ".txt");
+    EXPECT_STREQ(out, "dir/file.txt");
+    MakePath(out, sizeof out, "", "", "file", nullptr);
+    EXPECT_STREQ(out, "file");
+
+    // The byte form stays inside its size and never splits a character.
+    MakePath(out, 6, nullptr, nullptr, "ab\xC3\xA9\xC3\xA9", nullptr);
+    EXPECT_STREQ(out, "ab\xC3\xA9");
+}
+
+TEST(MakePath, TheStringFormIsNeverCut) {
+    const ComString directory(std::string(400, 'd').c_str());
+    const ComString name("file");
+    ComString out;
+    MakePath(&out, nullptr, &directory, &name, nullptr);
+    EXPECT_EQ(out.Text().size(), 405u);
+}
+
+struct CombineCase {
+    const char* path;
+    const char* base;  // null: none
+    const char* expected;  // null: no full form
+};
+
+const CombineCase kCombineCases[] = {
+    {"..\\b", "C:\\a\\", "C:\\b"},
+    {"C:\\..", nullptr, nullptr},
+    {".\\x", nullptr, ".\\x"},
+    {"C:\\a\\", nullptr, "C:\\a\\"},
+    {"C:\\", nullptr, "C:\\"},
+    {"C:\\a\\.\\b\\..\\c", nullptr, "C:\\a\\c"},
+    {"x", "C:\\a", "C:\\a\\x"},
+    {"a\\..", nullptr, nullptr},  // ".." above the first component
+    // ".." stops at a share root as at a drive root.
+    {"\\\\server\\share\\..\\x", nullptr, nullptr},
+    {"\\\\server\\share\\d\\..\\x", nullptr, "\\\\server\\share\\x"},
+    {"..\\..\\..\\other\\x", "\\\\srv\\share\\dir\\", nullptr},
+    {"..\\x", "\\\\srv\\share\\dir\\", "\\\\srv\\share\\x"},
+};
+
+TEST(CombinePath, RemovesDotComponentsAndNeverClimbsAboveARoot) {
+    for (const CombineCase& c : kCombineCases) {
+        char out[600];
+        const char* result = CombinePath(out, c.path, sizeof out, c.base);
+        if (c.expected == nullptr) {
+            EXPECT_EQ(result, nullptr) << c.path;
+        } else {
+            ASSERT_NE(result, nullptr) << c.path;
+            EXPECT_STREQ(result, c.expected) << c.path;
+        }
+        ComString text("unchanged");
+        const ComString base(c.base);
+        const bool made = CombinePath(&text, ComString(c.path), c.base ? &base : nullptr);
+        EXPECT_EQ(made, c.expected != nullptr) << c.path;
+        EXPECT_EQ(TextOf(text), c.expected ? c.expected : "unchanged") << c.path;
+    }
+}
+
+TEST(CombinePath, LimitsSizesAndNewBuffers) {
+    const std::string base(521, 'b');
+    char out[8];
+    EXPECT_EQ(CombinePath(out, "x", sizeof out, base.c_str()), nullptr);
+    const std::string path(520, 'p');
+    EXPECT_EQ(CombinePath(out, path.c_str(), sizeof out, "C:\\"), nullptr);
+    EXPECT_EQ(CombinePath(out, "abcdefgh", sizeof out, nullptr), nullptr);  // 9 bytes needed
+    EXPECT_STREQ(CombinePath(out, "abcdefg", sizeof out, nullptr), "abcdefg");
+    EXPECT_EQ(CombinePath(out, nullptr, sizeof out, nullptr), nullptr);
+
+    char* fresh = CombinePath(nullptr, "b", 0, "C:\\a");
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_STREQ(fresh, "C:\\a\\b");
+    LibFree(fresh);
+}
+
+TEST(FullPath, UsesTheCurrentDriveAndDirectory) {
+    char out[600];
+    EXPECT_STREQ(FullPath(out, "\\\\server\\share\\x\\..\\y", sizeof out), "\\\\server\\share\\y");
+    EXPECT_STREQ(FullPath(out, "c:\\a\\..\\b", sizeof out), "C:\\b");
+
+    wchar_t current[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, current);
+    ASSERT_TRUE(SetCurrentDirectoryW(L"C:\\windows"));
+    EXPECT_STREQ(FullPath(out, "system32\\..\\x", sizeof out), "C:\\windows\\x");
+    EXPECT_STREQ(FullPath(out, "\\top", sizeof out), "C:\\top");
+    SetCurrentDirectoryW(current);
+}
+
+TEST(GetFullPath, CleanPathsAreCopiedAndSmallSizesRefused) {
+    char out[16];
+    EXPECT_STREQ(GetFullPath(out, "C:\\a\\b", sizeof out, nullptr), "C:\\a\\b");
+    EXPECT_STREQ(GetFullPath(out, "x\\..\\y", sizeof out, "C:\\a"), "C:\\a\\y");
+    // A clean path is copied only with a byte to spare.
+    EXPECT_EQ(GetFullPath(out, "C:\\abcdefghijkl", sizeof out, nullptr), nullptr);
+    EXPECT_STREQ(GetFullPath(out, "C:\\abcdefghijk", sizeof out, nullptr), "C:\\abcdefghijk");
+    for (std::size_t size : {0u, 1u}) {
+        char tiny[2] = {'#', '#'};
+        EXPECT_EQ(GetFullPath(tiny, "C:\\a", size, nullptr), nullptr) << size;
+        EXPECT_EQ(tiny[0], '#');
+    }
+}
+
+TEST(IsCleanAbsolutePath, AnyComponentStartingWithADotNeedsNormalising) {
+    EXPECT_TRUE(IsCleanAbsolutePath("C:\\a\\b"));
+    EXPECT_TRUE(IsCleanAbsolutePath("\\\\srv\\share"));
+    EXPECT_FALSE(IsCleanAbsolutePath("C:\\a\\.hidden"));
+    EXPECT_FALSE(IsCleanAbsolutePath("C:/a/./b"));
+    EXPECT_FALSE(IsCleanAbsolutePath("C:a"));
+    EXPECT_FALSE(IsCleanAbsolutePath("a\\b"));
+}
+
+TEST(PathsEqual, ComparesFullFormsIgnoringCase) {
+    EXPECT_TRUE(PathsEqual(ComString("C:\\Dir\\File"), ComString("c:\\dir\\x\\..\\file")));
+    EXPECT_FALSE(PathsEqual(ComString("C:\\a"), ComString("C:\\b")));
+    // Neither has a full form: only the same text is the same path.
+    EXPECT_FALSE(PathsEqual(ComString("C:\\.."), ComString("D:\\..")));
+    EXPECT_TRUE(PathsEqual(ComString("C:\\.."), ComString("C:\\..")));
+    EXPECT_FALSE(PathsEqual(ComString("C:\\.."), ComString("C:\\a")));
+}
+
+struct ComponentsCase {
+    const char* path;
+    std::uint32_t slots;
+    std::vector<std::string> expected;  // empty with ok false: refused
+    bool ok;
+};
+
+const ComponentsCase kComponentCases[] = {
+    {"C:\\a\\b", 8, {"b\\", "a\\", "C:\\"}, true},
+    {"abc", 8, {"abc\\"}, true},
+    {"C:\\a\\b\\", 8, {"b\\", "a\\", "C:\\"}, true},
+    {"C:\\a\\b", 2, {"b\\", "C:\\a\\"}, true},
+    {"C:\\a\\b", 1, {"C:\\a\\b\\"}, true},
+    {"C:/a/b", 8, {"b\\", "a/", "C:\\"}, true},
+    {"C:\\a\\\\b", 8, {}, false},  // an empty component
+    {"", 8, {}, false},
+    {"C:\\a", 0, {}, true},  // no slots: nothing stored
+};
+
+TEST(SplitPathComponents, LastFirstWithTheRestInTheLastSlot) {
+    for (const ComponentsCase& c : kComponentCases) {
+        char slots[8][kComponentSlotSize] = {};
+        std::uint32_t count = c.slots;
+        EXPECT_EQ(SplitPathComponents(c.path, slots, &count), c.ok) << c.path;
+        ASSERT_EQ(count, c.expected.size()) << c.path;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(slots[i], c.expected[i]) << c.path;
+        }
+        if (c.slots == 0) {
+            EXPECT_EQ(slots[0][0], '\0');
+        }
+
+        ComString strings[8];
+        count = c.slots;
+        EXPECT_EQ(SplitPathComponents(ComString(c.path), strings, &count), c.ok) << c.path;
+        ASSERT_EQ(count, c.expected.size()) << c.path;
+        for (std::size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(TextOf(strings[i]), c.expected[i]) << c.path;
+        }
+    }
+}
+
+TEST(SplitPathComponents, RefusesComponentsOf255BytesAndRestsBeyondASlot) {
+    const std::string longComponent = "C:\\" + std::string(255, 'x');
+    char slots[4][kComponentSlotSize];
+    std::uint32_t count = 4;
+    EXPECT_FALSE(SplitPathComponents(longComponent.c_str(), slots, &count));
+    EXPECT_EQ(count, 0u);
+    // A rest of 300 bytes does not fit one slot of the byte form; the string
+    // form holds it.
+    const std::string deep = "C:\\" + std::string(100, 'a') + "\\" + std::string(100, 'b') + "\\" +
+                             std::string(100, 'c') + "\\d";
+    count = 2;
+    EXPECT_FALSE(SplitPathComponents(deep.c_str(), slots, &count));
+    ComString strings[2];
+    count = 2;
+    EXPECT_TRUE(SplitPathComponents(ComString(deep.c_str()), strings, &count));
+    EXPECT_EQ(TextOf(strings[1]), deep.substr(0, deep.size() - 1));
+}
+
+TEST(SplitLastComponent, GivesTheLastAndTheRest) {
+    ComString last, rest;
+    ASSERT_TRUE(SplitLastComponent(ComString("C:\\dir\\file.txt"), &last, &rest));
+    EXPECT_EQ(TextOf(last), "file.txt\\");
+    EXPECT_EQ(TextOf(rest), "C:\\dir\\");
+}
+
+struct WildcardCase {
+    const char* name;
+    const char* pattern;
+    bool insensitive;
+    bool sensitive;
+};
+
+const WildcardCase kWildcardCases[] = {
+    {"Data.TXT", "*.txt", true, false},
+    {"data.txt", "*.txt", true, true},
+    {"a", "a*", true, true},
+    {"abc", "a?c", true, true},
+    {"ac", "a?c", false, false},
+    {"abcabd", "*abd", true, true},
+    {"x.txtx", "*.txt", false, false},
+    {"", "*", true, true},
+    {"", "?", false, false},
+    {"abc", "", false, false},
+};
+
+TEST(MatchWildcard, StarsAndQuestionMarks) {
+    for (const WildcardCase& c : kWildcardCases) {
+        EXPECT_EQ(MatchWildcard(c.name, c.pattern, false), c.insensitive) << c.name << " " << c.pattern;
+        EXPECT_EQ(MatchWildcard(c.name, c.pattern, true), c.sensitive) << c.name << " " << c.pattern;
+    }
+}
+
+TEST(IsValidFileName, CharactersDevicesDotsAndLength) {
+    EXPECT_TRUE(IsValidFileName(ComString("report.txt"), nullptr));
+    EXPECT_TRUE(IsValidFileName(ComString("\xC3\xA9t\xC3\xA9"), nullptr));
+    EXPECT_FALSE(IsValidFileName(ComString("CON.log"), nullptr));
+    EXPECT_TRUE(IsValidFileName(ComString("CON.log"), "UDF"));
+    EXPECT_FALSE(IsValidFileName(ComString("nul.txt"), "NTFS"));
+    EXPECT_TRUE(IsValidFileName(ComString("console"), "NTFS"));
+    EXPECT_FALSE(IsValidFileName(ComString(std::string(300, 'n').c_str()), nullptr));
+    EXPECT_TRUE(IsValidFileName(ComString(std::string(256, 'n').c_str()), nullptr));
+    for (const char* bad : {"", ".", "..", ". .", "a<b", "a:b", "a/b", "a|b", "a?", "a*"}) {
+        EXPECT_FALSE(IsValidFileName(ComString(bad), nullptr)) << bad;
+    }
+}
+
+struct ValidPathCase {
+    const char* path;
+    const char* fileSystem;
+    bool valid;
+};
+
+const ValidPathCase kValidPathCases[] = {
+    {"C:\\a\\..\\b", "NTFS", false},
+    {"C:\\dir\\file.txt", "NTFS", true},
+    {"C:/x", "NTFS", false},
+    {"C:\\dir\\", "NTFS", true},
+    {"C:\\a\\\\b", "NTFS", false},
+    {"C:\\a\\nul.txt", "NTFS", false},
+    {"C:\\a\\b\x01", "NTFS", false},
+    {"C:\\a\\b", "CDFS", false},
+    {"C:\\a\\b", "HFS", false},
+    {"\\\\server\\share\\dir\\f.txt", "NTFS", true},
+    {"\\\\server\\share", "NTFS", true},
+    {"\\\\server\\\\x", "NTFS", false},
+    {"\\\\con\\share\\x", "NTFS", false},
+    {"\\\\?\\C:\\x", "NTFS", true},
+    {"\\\\?\\UNC\\server\\share\\x", "NTFS", true},
+    {"C:", "NTFS", false},
+};
+
+TEST(IsValidPath, RootsComponentsAndKinds) {
+    for (const ValidPathCase& c : kValidPathCases) {
+        EXPECT_EQ(IsValidPath(ComString(c.path), c.fileSystem), c.valid) << c.path;
+    }
+}
+
+TEST(IsValidPath, LongPathsNeedTheirPrefix) {
+    const std::string components = "\\" + std::string(200, 'a') + "\\" + std::string(98, 'b');
+    EXPECT_FALSE(IsValidPath(ComString(("C:" + components).c_str()), "NTFS"));
+    EXPECT_TRUE(IsValidPath(ComString(("\\\\?\\C:" + components).c_str()), "NTFS"));
+}
+
+// The volume is asked when no kind is given: the prefix's C: is NTFS, and a
+// share that cannot be reached answers nothing, which counts as FAT.
+TEST(IsValidPath, AsksTheVolumeWithoutAKind) {
+    EXPECT_TRUE(IsValidPath(ComString("C:\\dir\\file.txt"), nullptr));
+    EXPECT_TRUE(IsValidPath(ComString("\\\\nosuchserver\\share\\x"), nullptr));
+    EXPECT_FALSE(IsValidPath(ComString("dir\\file.txt"), nullptr));  // no root, no kind
+}
+
+struct MakeValidCase {
+    const char* name;
+    const char* expected;  // null: refused
+};
+
+const MakeValidCase kMakeValidCases[] = {
+    {"a<b>:c", "abc"},
+    {"dir/name?.txt", "dirname.txt"},
+    {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+    {"", nullptr},
+    {"<>", nullptr},
+    {".", nullptr},
+    {"..", nullptr},
+    {". .", nullptr},
+    {"CON", nullptr},
+    {"nul.txt", nullptr},
+    {"c*o*n", nullptr},
+};
+
+TEST(MakeValidFileName, DropsBadCharactersAndRefusesWhatCannotBeAFile) {
+    for (const MakeValidCase& c : kMakeValidCases) {
+        ComString out("unchanged");
+        EXPECT_EQ(MakeValidFileName(ComString(c.name), &out), c.expected != nullptr) << c.name;
+        EXPECT_EQ(TextOf(out), c.expected ? c.expected : "unchanged") << c.name;
+    }
+}
+
+TEST(MakeValidFileName, LongNamesAreCutWithoutSplittingACharacter) {
+    std::string name = "a";
+    for (int i = 0; i < 200; ++i) {
+        name += "\xE2\x82\xAC";  // €, three bytes
+    }
+    ComString out;
+    ASSERT_TRUE(MakeValidFileName(ComString(name.c_str()), &out));
+    EXPECT_EQ(out.Text().size(), 256u);  // 1 + 85 * 3
+}
+
+// Without wide calls the name goes through the ANSI code page (1252 here):
+// a character it lacks turns into its substitute.
+TEST(MakeValidFileName, WithoutWideCallsTheNameTakesTheCodePagesForm) {
+    WideFileEntryPoints windows98(kWindows98);
+    ComString out;
+    ASSERT_TRUE(MakeValidFileName(ComString("\xC3\xA9\xE4\xB8\xAD"), &out));  // é and 中
+    EXPECT_EQ(TextOf(out).substr(0, 2), "\xC3\xA9");
+    EXPECT_NE(TextOf(out), "\xC3\xA9\xE4\xB8\xAD");
+}
+
+}  // namespace
