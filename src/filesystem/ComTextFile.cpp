@@ -88,6 +88,21 @@ std::uint32_t ComTextFile::UnitAt(const unsigned char* bytes) const {
     return encoding_ == TextEncodingUtf16 ? (bytes[0] | (bytes[1] << 8)) : bytes[0];
 }
 
+std::uint32_t ComTextFile::FindLineEnd(const unsigned char* bytes, std::uint32_t count) const {
+    std::uint32_t i = 0;
+    if (encoding_ == TextEncodingUtf16) {
+        while (i < count && !IsLineEnd(UnitAt(bytes + i))) {
+            i += 2;
+        }
+        return i;
+    }
+    // Byte text needs no unit assembled: the bytes are the characters.
+    while (i < count && bytes[i] != kCarriageReturn && bytes[i] != kLineFeed) {
+        ++i;
+    }
+    return i;
+}
+
 void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) {
     if (encoding_ != TextEncodingUtf16) {
         line_.AppendChars(reinterpret_cast<const char*>(bytes), count);
@@ -120,10 +135,7 @@ bool ComTextFile::ReadNextLine() {
             break;
         }
         gotData = true;
-        std::uint32_t i = 0;
-        while (i < whole && !IsLineEnd(UnitAt(chunk + i))) {
-            i += unit;
-        }
+        const std::uint32_t i = FindLineEnd(chunk, whole);
         AppendToLine(chunk, i);
         if (i == whole) {
             MovePositionTo(start + whole);

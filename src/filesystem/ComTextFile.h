@@ -64,6 +64,8 @@ private:
     bool ReadNextLine();
     std::uint32_t UnitBytes() const { return encoding_ == TextEncodingUtf16 ? 2 : 1; }
     std::uint32_t UnitAt(const unsigned char* bytes) const;
+    // The index of the first CR or LF among count bytes, or count.
+    std::uint32_t FindLineEnd(const unsigned char* bytes, std::uint32_t count) const;
     void AppendToLine(const unsigned char* bytes, std::uint32_t count);
     void PassByteOrderMark();
 

@@ -13,9 +13,10 @@ using Lines = std::vector<std::string>;
 class TextFileTest : public ::testing::Test {
 protected:
     // Every line the file gives, read with the implicit open.
-    Lines ReadLines(const std::string& bytes) {
+    Lines ReadLines(const std::string& bytes, std::int32_t readCapacity = -1) {
         WriteFileBytes(path, bytes);
         ComTextFile file(path.c_str());
+        file.SetBufferSizes(readCapacity, -1);
         return ReadRemainingLines(file);
     }
     Lines ReadRemainingLines(ComTextFile& file) {
@@ -55,8 +56,13 @@ TEST_F(TextFileTest, EveryLineEndConventionEndsALine) {
         {chunkMinusOne + "\r", {chunkMinusOne}},
         {std::string(128, 'w') + "\r\nv", {std::string(128, 'w'), "v"}},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(ReadLines(c.bytes), c.lines) << c.bytes.size() << " bytes";
+    // Unbuffered, the line reader's look-ahead is stepped back without the
+    // read buffer's help.
+    for (std::int32_t readCapacity : {-1, 0, 4}) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(ReadLines(c.bytes, readCapacity), c.lines)
+                << c.bytes.size() << " bytes, read buffer " << readCapacity;
+        }
     }
 }
 
