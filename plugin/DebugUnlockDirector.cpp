@@ -1,6 +1,5 @@
 #include "DebugUnlockDirector.h"
 
-#include "com/DestructorSlot.h"
 #include "director/HostInterfaces.h"
 #include "director/LibraryDirector.h"
 
@@ -19,10 +18,6 @@ bool DebugUnlockDirector::Start(void*) {
 
 std::uint32_t DebugUnlockDirector::GetDirectorId() {
     return kDirectorId;
-}
-
-void* DebugUnlockDirector::DestructorSlot(unsigned flags) {
-    return RunDestructorSlot(this, flags);
 }
 
 bool DebugUnlockDirector::PhaseHook2() {

@@ -15,7 +15,6 @@ public:
     // phase announced by PhaseHook2 was reached, acts at once.
     bool Start(void* unused) override;
     std::uint32_t GetDirectorId() override;
-    void* DestructorSlot(unsigned flags) override;
     bool PhaseHook2() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "director/DllDirector.h"
 
 #include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "director/HostInterfaces.h"
 #include "string/ComString.h"
 
@@ -35,14 +36,23 @@ std::uint32_t DllDirector::Release() {
 }
 
 bool DllDirector::ConnectToHost(KPCOM* com, KPString* libraryPath) {
-    // Without a KPCOM there is nothing to connect to, and without the path
-    // string nothing to keep: both are refused before anything is stored.
-    if (com == nullptr || libraryPath == nullptr) {
+    return RunHostSlot([&] { return Connect(com, libraryPath); });
+}
+
+bool DllDirector::Connect(KPCOM* com, KPString* libraryPath) {
+    // Without a KPCOM there is nothing to connect to: refused before
+    // anything is stored. Without the path string there is only no path to
+    // keep, and the connection, which the library's own job needs, goes on.
+    if (com == nullptr) {
         return false;
     }
     com_ = com;
     framework_ = com->GetFramework();
-    libraryPath_.assign(libraryPath->Data(), libraryPath->Length());
+    if (libraryPath == nullptr) {
+        libraryPath_.clear();
+    } else {
+        libraryPath_.assign(libraryPath->Data(), libraryPath->Length());
+    }
     for (DllDirector* child : children_) {
         child->ConnectToHost(com, libraryPath);
     }
@@ -62,7 +72,12 @@ void DllDirector::ListClasses(ClassListCallback callback, void* context) {
     }
 }
 
+// The factories are the plug-in's own code, and take memory.
 bool DllDirector::CreateClassObject(std::uint32_t classId, InterfaceId id, void** out) {
+    return RunHostSlot([&] { return CreateFromTables(classId, id, out); });
+}
+
+bool DllDirector::CreateFromTables(std::uint32_t classId, InterfaceId id, void** out) {
     for (DllDirector* child : children_) {
         if (child->CreateClassObject(classId, id, out)) {
             return true;
@@ -132,6 +147,9 @@ KPCOM* DllDirector::GetCom() {
 }
 
 bool DllDirector::CopyLibraryPath(KPString* path) {
+    if (path == nullptr) {
+        return false;
+    }
     path->AssignChars(libraryPath_.data(), static_cast<std::uint32_t>(libraryPath_.size()));
     return true;
 }

@@ -10,9 +10,8 @@
 // factories. A concrete library derives from it and supplies the director ID.
 //
 // Both interfaces share one reference count. The host's AddRef and Release
-// only move the count: a director never deletes itself. A derived director
-// with members of its own overrides DestructorSlot so that they are
-// destroyed too.
+// only move the count: a director never deletes itself. The destructor slot
+// runs the most-derived destructor, members of a derived director included.
 class DllDirector : public KPCOMDirector, public KPFrameworkHooks {
 public:
     // Returns a new object whose reference count is 0.
@@ -20,7 +19,6 @@ public:
     using InterfaceFactory = bool (*)(InterfaceId id, void** out);
 
     DllDirector();
-    ~DllDirector();
 
     DllDirector(const DllDirector&) = delete;
     DllDirector& operator=(const DllDirector&) = delete;
@@ -31,6 +29,7 @@ public:
     std::uint32_t Release() override;
 
     // KPCOMDirector
+    // False without a KPCOM; a null path string connects with an empty path.
     bool ConnectToHost(KPCOM* com, KPString* libraryPath) override;
     bool Start(void* unused) override;
     void ListClasses(ClassListCallback callback, void* context) override;
@@ -42,9 +41,13 @@ public:
     KPFramework* GetFrameworkPointer() override;
     KPCOM* GetCom() override;
     std::uint32_t GetDirectorId() override = 0;
+    // False for a null string.
     bool CopyLibraryPath(KPString* path) override;
     std::uint32_t ReservedQuery() override;
     void* DestructorSlot(unsigned flags) override;
+    // After slot 16, so that its two entries stand behind the host's slots:
+    // the destructor slot reaches a derived director's destructor through it.
+    virtual ~DllDirector();
 
     // KPFrameworkHooks
     bool PhaseHook1() override;
@@ -80,6 +83,10 @@ private:
         InterfaceFactory interfaceFactory;
     };
 
+    // The bodies of ConnectToHost and CreateClassObject, which run them as
+    // host slots.
+    bool Connect(KPCOM* com, KPString* libraryPath);
+    bool CreateFromTables(std::uint32_t classId, InterfaceId id, void** out);
     void AddClassRecord(std::uint32_t classId, const ClassRecord& record);
     static bool CreateFromRecord(const ClassRecord& record, InterfaceId id, void** out);
 

@@ -1,5 +1,6 @@
 #include "message/ComMessage.h"
 
+#include "com/DestructorSlot.h"
 #include "message/MessagePool.h"
 
 namespace {
@@ -28,6 +29,10 @@ ComMessage::~ComMessage() {
     AssignCounted<KPSerializable>(attachment_, nullptr);
     AssignCounted<KPUnknown>(extra_, nullptr);
     AssignCounted<KPUnknown>(text_, nullptr);
+}
+
+void ComMessage::operator delete(void* block) {
+    FreeMessage(block);
 }
 
 ComMessage* ComMessage::Create() {
@@ -207,7 +212,7 @@ void ComMessage::SetAttachment(KPSerializable* attachment) {
 }
 
 void* ComMessage::DestructorSlot(unsigned flags) {
-    return RunPooledDestructorSlot(this, flags);
+    return RunDestructorSlot(this, flags);
 }
 
 void ComMessage::SetBit(std::uint8_t bit, bool present) {

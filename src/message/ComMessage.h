@@ -25,8 +25,6 @@ public:
 
     // Every field 0, nothing attached, count 0.
     ComMessage() = default;
-    // Releases the attachment, the extra object and the text, in that order.
-    ~ComMessage();
 
     ComMessage(const ComMessage&) = delete;
     ComMessage& operator=(const ComMessage&) = delete;
@@ -79,6 +77,14 @@ public:
     bool GetAttachment(InterfaceId id, void** out) override;
     void SetAttachment(KPSerializable* attachment) override;
     void* DestructorSlot(unsigned flags) override;
+
+    // After the host's slots, so that its two entries stand behind slot 37:
+    // releases the attachment, the extra object and the text, in that order.
+    virtual ~ComMessage();
+
+    // Messages, and the messages derived from them, go back to the pool they
+    // came from.
+    static void operator delete(void* block);
 
     std::uint8_t PresenceBits() const { return presence_; }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <new>
 
-#include "com/DestructorSlot.h"
 #include "memory/LibraryAllocator.h"
 
 // Messages live in a pool set of their own, behind its own lock, so that any
@@ -18,18 +17,6 @@ template <class Message>
 Message* NewPooledMessage() {
     void* block = AllocateMessage(sizeof(Message));
     return block == nullptr ? nullptr : new (block) Message;
-}
-
-// The destructor slot of a pooled message: runs the destructor and, when
-// bit 0 of flags is set, gives the memory back to the message pool rather
-// than to the global operator delete.
-template <class Message>
-void* RunPooledDestructorSlot(Message* self, unsigned flags) {
-    RunDestructorSlot(self, flags & ~kDestructorFreesMemory);
-    if (flags & kDestructorFreesMemory) {
-        FreeMessage(self);
-    }
-    return self;
 }
 
 // The message pool: a pool set behind a lock of its own, as the library

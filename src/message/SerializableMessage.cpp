@@ -1,5 +1,10 @@
 #include "message/SerializableMessage.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "director/HostInterfaces.h"
 #include "director/LibraryDirector.h"
 #include "message/MessagePool.h"
@@ -11,17 +16,13 @@ namespace {
 // right after the type.
 constexpr unsigned kData4Index = 3;
 
-// How many Reads of storable messages the current thread is inside.
-thread_local unsigned g_readDepth = 0;
-
-class ReadDepthGuard {
-public:
-    ReadDepthGuard() { ++g_readDepth; }
-    ~ReadDepthGuard() { --g_readDepth; }
-
-    ReadDepthGuard(const ReadDepthGuard&) = delete;
-    ReadDepthGuard& operator=(const ReadDepthGuard&) = delete;
+// One reference on an object, released when the holder ends unless it
+// was handed on.
+struct ReleaseReference {
+    void operator()(KPUnknown* object) const { object->Release(); }
 };
+template <class Interface>
+using HeldReference = std::unique_ptr<Interface, ReleaseReference>;
 
 // A new object of the class from the host, as its KPSerializable, or null.
 // A host that answers true without an object is taken as refusing.
@@ -66,6 +67,10 @@ void SerializableMessage::SetFlag(std::uint8_t flag) {
 }
 
 bool SerializableMessage::Write(KPOutputStream* stream) {
+    return RunHostSlot([&] { return WriteTo(stream); });
+}
+
+bool SerializableMessage::WriteTo(KPOutputStream* stream) {
     if (stream == nullptr) {
         return false;
     }
@@ -90,35 +95,51 @@ bool SerializableMessage::Write(KPOutputStream* stream) {
 }
 
 bool SerializableMessage::Read(KPInputStream* stream) {
+    return RunHostSlot([&] { return ReadFrom(stream); });
+}
+
+bool SerializableMessage::ReadFrom(KPInputStream* stream) {
+    return ReadNested(stream, 0);
+}
+
+// Everything is read aside and taken over only once the whole message was
+// read, so that a read that fails part way, when memory runs out, leaves
+// the message as it was and releases what it had made. A value the stream
+// cannot serve keeps the message's own, as a read straight into it would.
+bool SerializableMessage::ReadNested(KPInputStream* stream, unsigned depth) {
     if (stream == nullptr) {
         return false;
     }
-    const ReadDepthGuard depth;
-    SetAttachment(nullptr);
-    SetText(nullptr);
-    stream->ReadUint8(&presence_);
-    stream->ReadUint32(&type_);
+    std::uint8_t presence = presence_;
+    std::uint32_t type = type_;
+    std::uint32_t data[kDataCount];
+    std::copy(std::begin(data_), std::end(data_), std::begin(data));
+    stream->ReadUint8(&presence);
+    stream->ReadUint32(&type);
     for (unsigned index = 0; index < kData4Index; ++index) {
-        if (HasData(index)) {
-            stream->ReadUint32(&data_[index]);
+        if (presence & DataBit(index)) {
+            stream->ReadUint32(&data[index]);
         }
     }
-    // The bits came from the stream, but the attachment and the text were
-    // dropped above: setting each object below, or null where none could be
-    // read, brings its bit back in step with it.
-    if (HasBit(kAttachmentBit)) {
-        KPSerializable* attachment = ReadAttachment(stream);
-        SetAttachment(attachment);
-        if (attachment != nullptr) {
-            attachment->Release();
-        }
+    HeldReference<KPSerializable> attachment;
+    if (presence & kAttachmentBit) {
+        attachment.reset(ReadAttachment(stream, depth));
     }
-    if (HasBit(kTextBit)) {
-        ReadText(stream);
+    HeldReference<KPString> text;
+    if (presence & kTextBit) {
+        text.reset(ReadText(stream));
     }
-    if (HasData(kData4Index)) {
-        stream->ReadUint32(&data_[kData4Index]);
+    if (presence & DataBit(kData4Index)) {
+        stream->ReadUint32(&data[kData4Index]);
     }
+
+    presence_ = presence;
+    type_ = type;
+    std::copy(std::begin(data), std::end(data), std::begin(data_));
+    // The bits came from the stream: setting each object, or null where
+    // none was read, brings its bit in step with it.
+    SetAttachment(attachment.get());
+    SetText(text.get());
     return true;
 }
 
@@ -127,7 +148,7 @@ std::uint32_t SerializableMessage::GetClassId() {
 }
 
 void* SerializableMessage::DestructorSlot(unsigned flags) {
-    return RunPooledDestructorSlot(this, flags);
+    return RunDestructorSlot(this, flags);
 }
 
 // The text is written as a string. Any object can be attached as text, so
@@ -145,28 +166,44 @@ void SerializableMessage::WriteText(KPOutputStream* stream) {
     text->Release();
 }
 
-KPSerializable* SerializableMessage::ReadAttachment(KPInputStream* stream) {
+KPSerializable* SerializableMessage::ReadAttachment(KPInputStream* stream, unsigned depth) {
     // A stream that ends here leaves the class ID 0: no attachment.
     std::uint32_t classId = 0;
     stream->ReadUint32(&classId);
-    if (classId == 0 || g_readDepth >= kMaxAttachmentDepth) {
+    if (classId == 0 || depth + 1 >= kMaxAttachmentDepth) {
         return nullptr;
     }
-    KPSerializable* attachment = CreateSerializable(classId);
-    if (attachment != nullptr) {
+    HeldReference<KPSerializable> attachment(CreateSerializable(classId));
+    if (attachment == nullptr) {
+        return nullptr;
+    }
+    // A message of this library reads on at the next depth, and fails with
+    // the standard exceptions; any other object through its own table.
+    if (SerializableMessage* message = OwnMessage(attachment.get())) {
+        message->ReadNested(stream, depth + 1);
+    } else {
         attachment->Read(stream);
     }
-    return attachment;
+    return attachment.release();
 }
 
-// The new string is held for the call, so that a stream which takes and
+// The new string is held from the start, so that a stream which takes and
 // drops a reference of its own does not end it.
-void SerializableMessage::ReadText(KPInputStream* stream) {
-    KPString* text = new ComString;
+KPString* SerializableMessage::ReadText(KPInputStream* stream) {
+    HeldReference<KPString> text(new ComString);
     text->AddRef();
-    stream->ReadString(text);
-    SetText(text);
-    text->Release();
+    stream->ReadString(text.get());
+    return text.release();
+}
+
+// Every object begins with its table: a storable message of this class
+// carries the same KPSerializable table as this one.
+SerializableMessage* SerializableMessage::OwnMessage(KPSerializable* object) {
+    KPSerializable* own = this;
+    if (*reinterpret_cast<void**>(object) != *reinterpret_cast<void**>(own)) {
+        return nullptr;
+    }
+    return static_cast<SerializableMessage*>(object);
 }
 
 bool CreateSerializableMessage(InterfaceId id, void** out) {

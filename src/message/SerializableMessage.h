@@ -6,6 +6,8 @@
 #include "message/ComMessage.h"
 #include "message/KPSerializable.h"
 
+class KPString;
+
 enum : std::uint32_t {
     kClassSerializableMessage = 0xFA198BB2,
 };
@@ -24,8 +26,9 @@ class SerializableMessage : public ForwardingTable<SerializableMessage, KPSerial
                             public ForwardingTable<SerializableMessage, KPSerializable>,
                             public ComMessage {
 public:
-    // Attachments nest through Read, as deep as a stream says. Past this
-    // depth an attachment is read as one whose class cannot be made, so that
+    // Attachments nest through Read, as deep as a stream says; the depth
+    // travels down the reads, so nothing outlives a read that a host
+    // exception ends. Past this depth an attachment is read as one whose class cannot be made, so that
     // no stream can run the reader out of stack.
     static constexpr unsigned kMaxAttachmentDepth = 64;
 
@@ -59,13 +62,24 @@ public:
     // KPMessage slot 37, for the whole object.
     void* DestructorSlot(unsigned flags) override;
 
+    // Write and Read for kit code: the standard exceptions instead of the
+    // structured ones of the table. A Read that fails, when memory runs
+    // out, leaves the message as it was and releases what it had made.
+    bool WriteTo(KPOutputStream* stream);
+    bool ReadFrom(KPInputStream* stream);
+
 private:
+    // depth: how many reads of storable messages enclose this one.
+    bool ReadNested(KPInputStream* stream, unsigned depth);
     void WriteText(KPOutputStream* stream);
     // A new attachment read from the stream, holding the creation reference,
     // or null for class ID 0, a class the host cannot make, or a stream
     // nested too deep.
-    KPSerializable* ReadAttachment(KPInputStream* stream);
-    void ReadText(KPInputStream* stream);
+    KPSerializable* ReadAttachment(KPInputStream* stream, unsigned depth);
+    // A new string read from the stream, holding one reference.
+    KPString* ReadText(KPInputStream* stream);
+    // The object as a message of this class, or null for any other object.
+    SerializableMessage* OwnMessage(KPSerializable* object);
 
     std::uint8_t flag_ = 0;
 };

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "string/StringFormatter.h"
 #include "text/TextConversion.h"
 
@@ -49,6 +50,102 @@ std::uint32_t ResolveLength(const char* chars, std::int32_t length) {
 }
 
 }  // namespace
+
+ComString& ComStringTable::Self() {
+    return static_cast<ComString&>(*this);
+}
+
+void ComStringTable::AssignChars(const char* chars, std::uint32_t length) {
+    RunHostSlot([&] { Self().AssignChars(chars, length); });
+}
+
+void ComStringTable::AssignText(const char* text) {
+    RunHostSlot([&] { Self().AssignText(text); });
+}
+
+bool ComStringTable::EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().EqualsChars(chars, length, caseSensitive); });
+}
+
+bool ComStringTable::IsEqual(KPString* other, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().IsEqual(other, caseSensitive); });
+}
+
+bool ComStringTable::EqualsString(KPString* other, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().EqualsString(other, caseSensitive); });
+}
+
+std::int32_t ComStringTable::CompareChars(const char* chars, std::int32_t length, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().CompareChars(chars, length, caseSensitive); });
+}
+
+std::int32_t ComStringTable::CompareString(KPString* other, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().CompareString(other, caseSensitive); });
+}
+
+KPString* ComStringTable::CopyFrom(KPString* other) {
+    return RunHostSlot([&] { return Self().CopyFrom(other); });
+}
+
+void ComStringTable::AssignString(KPString* other) {
+    RunHostSlot([&] { Self().AssignString(other); });
+}
+
+void ComStringTable::Resize(std::uint32_t length) {
+    RunHostSlot([&] { Self().Resize(length); });
+}
+
+KPString* ComStringTable::AppendString(KPString* other) {
+    return RunHostSlot([&] { return Self().AppendString(other); });
+}
+
+KPString* ComStringTable::AppendChars(const char* chars, std::uint32_t length) {
+    return RunHostSlot([&] { return Self().AppendChars(chars, length); });
+}
+
+KPString* ComStringTable::InsertString(std::uint32_t position, KPString* other) {
+    return RunHostSlot([&] { return Self().InsertString(position, other); });
+}
+
+KPString* ComStringTable::InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) {
+    return RunHostSlot([&] { return Self().InsertChars(position, chars, length); });
+}
+
+KPString* ComStringTable::ReplaceWithString(std::uint32_t position, KPString* other) {
+    return RunHostSlot([&] { return Self().ReplaceWithString(position, other); });
+}
+
+KPString* ComStringTable::ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) {
+    return RunHostSlot([&] { return Self().ReplaceWithText(position, text, count); });
+}
+
+KPString* ComStringTable::Erase(std::uint32_t position, std::uint32_t count) {
+    return RunHostSlot([&] { return Self().Erase(position, count); });
+}
+
+std::uint32_t ComStringTable::FindString(KPString* other, std::uint32_t start, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().FindString(other, start, caseSensitive); });
+}
+
+std::uint32_t ComStringTable::FindText(const char* text, std::uint32_t start, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().FindText(text, start, caseSensitive); });
+}
+
+std::uint32_t ComStringTable::FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().FindLastString(other, start, caseSensitive); });
+}
+
+std::uint32_t ComStringTable::FindLastText(const char* text, std::uint32_t start, bool caseSensitive) {
+    return RunHostSlot([&] { return Self().FindLastText(text, start, caseSensitive); });
+}
+
+KPString* ComStringTable::Sprintf(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    KPString* self = RunHostSlot([&] { return Self().SprintfArguments(format, arguments); });
+    va_end(arguments);
+    return self;
+}
 
 ComString::ComString() = default;
 
@@ -105,7 +202,7 @@ std::uint32_t ComString::Release() {
     return --refCount_;
 }
 
-void ComString::AssignChars(const char* chars, std::uint32_t length) {
+void ComString::AssignChars(const char* chars, std::uint32_t length) & {
     if (chars == nullptr) {
         text_.clear();
         return;
@@ -113,7 +210,7 @@ void ComString::AssignChars(const char* chars, std::uint32_t length) {
     text_.assign(chars, length);
 }
 
-void ComString::AssignText(const char* text) {
+void ComString::AssignText(const char* text) & {
     if (text == nullptr) {
         text_.clear();
         return;
@@ -133,95 +230,100 @@ std::uint32_t ComString::Length() {
     return static_cast<std::uint32_t>(text_.size());
 }
 
-bool ComString::EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) {
+bool ComString::EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) const& {
     return EqualsBytes(chars, ResolveLength(chars, length), caseSensitive);
 }
 
-bool ComString::IsEqual(KPString* other, bool caseSensitive) {
+bool ComString::IsEqual(KPString* other, bool caseSensitive) const& {
     return EqualsString(other, caseSensitive);
 }
 
-bool ComString::EqualsString(KPString* other, bool caseSensitive) {
+bool ComString::EqualsString(KPString* other, bool caseSensitive) const& {
     return EqualsBytes(other->Data(), other->Length(), caseSensitive);
 }
 
-std::int32_t ComString::CompareChars(const char* chars, std::int32_t length, bool caseSensitive) {
+std::int32_t ComString::CompareChars(const char* chars, std::int32_t length, bool caseSensitive) const& {
     return CompareBytes(chars, ResolveLength(chars, length), caseSensitive);
 }
 
-std::int32_t ComString::CompareString(KPString* other, bool caseSensitive) {
+std::int32_t ComString::CompareString(KPString* other, bool caseSensitive) const& {
     return CompareBytes(other->Data(), other->Length(), caseSensitive);
 }
 
-KPString* ComString::CopyFrom(KPString* other) {
+KPString* ComString::CopyFrom(KPString* other) & {
     AssignString(other);
     return this;
 }
 
-void ComString::AssignString(KPString* other) {
+void ComString::AssignString(KPString* other) & {
     AssignChars(other->Data(), other->Length());
 }
 
-void ComString::Resize(std::uint32_t length) {
+void ComString::Resize(std::uint32_t length) & {
     text_.resize(length);
 }
 
-KPString* ComString::AppendString(KPString* other) {
+KPString* ComString::AppendString(KPString* other) & {
     text_.append(other->CStr(), other->Length());
     return this;
 }
 
-KPString* ComString::AppendChars(const char* chars, std::uint32_t length) {
+KPString* ComString::AppendChars(const char* chars, std::uint32_t length) & {
     text_.append(chars, length);
     return this;
 }
 
-KPString* ComString::InsertString(std::uint32_t position, KPString* other) {
+KPString* ComString::InsertString(std::uint32_t position, KPString* other) & {
     text_.insert(position, other->CStr(), other->Length());
     return this;
 }
 
-KPString* ComString::InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) {
+KPString* ComString::InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) & {
     text_.insert(position, chars, length);
     return this;
 }
 
-KPString* ComString::ReplaceWithString(std::uint32_t position, KPString* other) {
+KPString* ComString::ReplaceWithString(std::uint32_t position, KPString* other) & {
     text_.replace(position, other->Length(), other->CStr());
     return this;
 }
 
-KPString* ComString::ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) {
+KPString* ComString::ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) & {
     text_.replace(position, count, text);
     return this;
 }
 
-KPString* ComString::Erase(std::uint32_t position, std::uint32_t count) {
+KPString* ComString::Erase(std::uint32_t position, std::uint32_t count) & {
     text_.erase(position, count);
     return this;
 }
 
-std::uint32_t ComString::FindString(KPString* other, std::uint32_t start, bool caseSensitive) {
+std::uint32_t ComString::FindString(KPString* other, std::uint32_t start, bool caseSensitive) const& {
     return Search(other->CStr(), start, caseSensitive, SearchDirection::kForward);
 }
 
-std::uint32_t ComString::FindText(const char* text, std::uint32_t start, bool caseSensitive) {
+std::uint32_t ComString::FindText(const char* text, std::uint32_t start, bool caseSensitive) const& {
     return Search(text, start, caseSensitive, SearchDirection::kForward);
 }
 
-std::uint32_t ComString::FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) {
+std::uint32_t ComString::FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) const& {
     return Search(other->CStr(), start, caseSensitive, SearchDirection::kBackward);
 }
 
-std::uint32_t ComString::FindLastText(const char* text, std::uint32_t start, bool caseSensitive) {
+std::uint32_t ComString::FindLastText(const char* text, std::uint32_t start, bool caseSensitive) const& {
     return Search(text, start, caseSensitive, SearchDirection::kBackward);
 }
 
-KPString* ComString::Sprintf(const char* format, ...) {
+KPString* ComString::Sprintf(const char* format, ...) & {
     va_list arguments;
     va_start(arguments, format);
-    FormatText(text_, format, arguments);
+    SprintfArguments(format, arguments);
     va_end(arguments);
+    return this;
+}
+
+KPString* ComString::SprintfArguments(const char* format, va_list arguments) & {
+    FormatText(text_, format, arguments);
     return this;
 }
 
@@ -243,20 +345,27 @@ void ComString::ToUpper() {
 // valid UTF-8, and before characters of four or more bytes, which one unit
 // cannot hold. Those bytes are kept as they are, so no text is lost or
 // altered by a round trip through a form that cannot hold it.
+//
+// A text with other bytes is changed in a copy that replaces it at the end:
+// when memory for the copy runs out, the text is left wholly unchanged
+// rather than half converted.
 void ComString::ChangeCase(const CaseMapping& mapping) {
-    std::size_t position = 0;
-    for (; position < text_.size(); ++position) {
-        const unsigned char byte = static_cast<unsigned char>(text_[position]);
-        if (byte >= kFirstWideMappedByte) {
-            break;
+    const auto mapAscii = [&mapping](PooledString& text) {
+        for (char& byte : text) {
+            byte = static_cast<char>(mapping.narrow(static_cast<unsigned char>(byte)));
         }
-        text_[position] = static_cast<char>(mapping.narrow(byte));
-    }
-    if (position == text_.size()) {
+    };
+    const auto firstWideMapped = std::find_if(text_.begin(), text_.end(), [](char byte) {
+        return static_cast<unsigned char>(byte) >= kFirstWideMappedByte;
+    });
+    if (firstWideMapped == text_.end()) {
+        mapAscii(text_);
         return;
     }
 
-    PooledString changed(text_, 0, position);
+    PooledString changed(text_.begin(), firstWideMapped);
+    mapAscii(changed);
+    std::size_t position = changed.size();
     while (position < text_.size()) {
         const std::size_t taken = AppendChangedRun(position, mapping, changed);
         if (taken != 0) {

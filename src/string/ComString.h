@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cwctype>
@@ -8,6 +9,45 @@
 #include "memory/PooledAllocator.h"
 #include "string/KPString.h"
 
+class ComString;
+
+// The string's table as the host calls it. A host cannot unwind a C++
+// exception through its own frames, so every entry that can throw runs the
+// string's operation of the same name through RunHostSlot, which raises the
+// library's structured exception in its place. The entries are final: the
+// string's own operations are the ones to change.
+class ComStringTable : public KPString {
+public:
+    void AssignChars(const char* chars, std::uint32_t length) final;
+    void AssignText(const char* text) final;
+    bool EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) final;
+    bool IsEqual(KPString* other, bool caseSensitive) final;
+    bool EqualsString(KPString* other, bool caseSensitive) final;
+    std::int32_t CompareChars(const char* chars, std::int32_t length, bool caseSensitive) final;
+    std::int32_t CompareString(KPString* other, bool caseSensitive) final;
+    KPString* CopyFrom(KPString* other) final;
+    void AssignString(KPString* other) final;
+    void Resize(std::uint32_t length) final;
+    KPString* AppendString(KPString* other) final;
+    KPString* AppendChars(const char* chars, std::uint32_t length) final;
+    KPString* InsertString(std::uint32_t position, KPString* other) final;
+    KPString* InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) final;
+    KPString* ReplaceWithString(std::uint32_t position, KPString* other) final;
+    KPString* ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) final;
+    KPString* Erase(std::uint32_t position, std::uint32_t count) final;
+    std::uint32_t FindString(KPString* other, std::uint32_t start, bool caseSensitive) final;
+    std::uint32_t FindText(const char* text, std::uint32_t start, bool caseSensitive) final;
+    std::uint32_t FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) final;
+    std::uint32_t FindLastText(const char* text, std::uint32_t start, bool caseSensitive) final;
+    KPString* Sprintf(const char* format, ...) final;
+
+protected:
+    ~ComStringTable() = default;
+
+private:
+    ComString& Self();
+};
+
 // The library's string: a reference-counted KPString that can cross to the
 // host, and an ordinary value type everywhere inside the library. The text
 // is UTF-8, may hold NULs of its own, and is always followed in storage by
@@ -15,12 +55,13 @@
 //
 // Position errors of the inserting, replacing and erasing operations are
 // std::out_of_range, and results too long for a string std::length_error,
-// as the standard string operations raise them.
+// as the standard string operations raise them. Called through the table,
+// the same errors arrive as the structured exceptions of com/HostSlot.h.
 //
 // A string handed out through KPString is destroyed by the Release that
 // finds its count at 0 or 1; one held by value must never be released to
 // zero. Copies start with count 0, and assignment keeps the target's count.
-class ComString : public KPString {
+class ComString : public ComStringTable {
 public:
     ComString();
     // A null text gives an empty string.
@@ -36,42 +77,50 @@ public:
     ComString(ComString&& other) noexcept;
     ComString& operator=(const ComString& other);
     ComString& operator=(ComString&& other) noexcept;
-    ~ComString();
 
     // KPUnknown
     bool QueryInterface(InterfaceId id, void** out) override;
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
 
-    // KPString
-    void AssignChars(const char* chars, std::uint32_t length) override;
-    void AssignText(const char* text) override;
+    // KPString, for kit code holding the string: the operations behind the
+    // table's entries, which raise the standard exceptions. Qualified as
+    // operations on an lvalue (a const one for those that only read), they
+    // stand beside the table's entries of the same names instead of
+    // overriding them.
+    void AssignChars(const char* chars, std::uint32_t length) &;
+    void AssignText(const char* text) &;
     const char* CStr() override;
     const char* Data() override;
     std::uint32_t Length() override;
-    bool EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) override;
-    bool IsEqual(KPString* other, bool caseSensitive) override;
-    bool EqualsString(KPString* other, bool caseSensitive) override;
-    std::int32_t CompareChars(const char* chars, std::int32_t length, bool caseSensitive) override;
-    std::int32_t CompareString(KPString* other, bool caseSensitive) override;
-    KPString* CopyFrom(KPString* other) override;
-    void AssignString(KPString* other) override;
-    void Resize(std::uint32_t length) override;
-    KPString* AppendString(KPString* other) override;
-    KPString* AppendChars(const char* chars, std::uint32_t length) override;
-    KPString* InsertString(std::uint32_t position, KPString* other) override;
-    KPString* InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) override;
-    KPString* ReplaceWithString(std::uint32_t position, KPString* other) override;
-    KPString* ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) override;
-    KPString* Erase(std::uint32_t position, std::uint32_t count) override;
-    std::uint32_t FindString(KPString* other, std::uint32_t start, bool caseSensitive) override;
-    std::uint32_t FindText(const char* text, std::uint32_t start, bool caseSensitive) override;
-    std::uint32_t FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) override;
-    std::uint32_t FindLastText(const char* text, std::uint32_t start, bool caseSensitive) override;
-    KPString* Sprintf(const char* format, ...) override;
+    bool EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) const&;
+    bool IsEqual(KPString* other, bool caseSensitive) const&;
+    bool EqualsString(KPString* other, bool caseSensitive) const&;
+    std::int32_t CompareChars(const char* chars, std::int32_t length, bool caseSensitive) const&;
+    std::int32_t CompareString(KPString* other, bool caseSensitive) const&;
+    KPString* CopyFrom(KPString* other) &;
+    void AssignString(KPString* other) &;
+    void Resize(std::uint32_t length) &;
+    KPString* AppendString(KPString* other) &;
+    KPString* AppendChars(const char* chars, std::uint32_t length) &;
+    KPString* InsertString(std::uint32_t position, KPString* other) &;
+    KPString* InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) &;
+    KPString* ReplaceWithString(std::uint32_t position, KPString* other) &;
+    KPString* ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) &;
+    KPString* Erase(std::uint32_t position, std::uint32_t count) &;
+    std::uint32_t FindString(KPString* other, std::uint32_t start, bool caseSensitive) const&;
+    std::uint32_t FindText(const char* text, std::uint32_t start, bool caseSensitive) const&;
+    std::uint32_t FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) const&;
+    std::uint32_t FindLastText(const char* text, std::uint32_t start, bool caseSensitive) const&;
+    KPString* Sprintf(const char* format, ...) &;
+    // Sprintf with its arguments already gathered.
+    KPString* SprintfArguments(const char* format, va_list arguments) &;
 
     // Slot 28: the destructor; frees the object when bit 0 of flags is set.
     virtual void* DestructorSlot(unsigned flags);
+    // After slot 28, so that its two entries stand behind the host's slots:
+    // the destructor slot reaches a derived string's destructor through it.
+    virtual ~ComString();
 
     // The text, for readers that hold the string as const.
     const PooledString& Text() const { return text_; }

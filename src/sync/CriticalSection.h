@@ -10,7 +10,6 @@
 class CriticalSection {
 public:
     CriticalSection();
-    ~CriticalSection();
 
     CriticalSection(const CriticalSection&) = delete;
     CriticalSection& operator=(const CriticalSection&) = delete;
@@ -31,6 +30,8 @@ public:
     virtual void* DestructorSlot(unsigned flags);
     // Slot 7: the address of the Win32 record, stable for the object's life.
     virtual bool GetNativeHandle(CRITICAL_SECTION** handle);
+    // After the slots above, so that its two entries stand behind slot 7.
+    virtual ~CriticalSection();
 
 private:
     struct Record {

@@ -6,14 +6,14 @@
 
 namespace {
 
-// 2 to the 64th, the first float a 64-bit count cannot hold.
-constexpr float kBeyondLargestCount = 18446744073709551616.0f;
+// 2 to the 64th, the first value a 64-bit count cannot hold.
+constexpr double kBeyondLargestCount = 18446744073709551616.0;
 
 // Truncates toward zero. Values no count can hold (negative, not a number,
 // or beyond 64 bits, as when a counter's frequency is unknown and the
 // factors are infinite) give the nearest count instead of an undefined one.
-std::uint64_t TruncateToCount(float value) {
-    if (!(value >= 0.0f)) {
+std::uint64_t TruncateToCount(double value) {
+    if (!(value >= 0.0)) {
         return 0;
     }
     if (value >= kBeyondLargestCount) {
@@ -23,6 +23,13 @@ std::uint64_t TruncateToCount(float value) {
 }
 
 }  // namespace
+
+// A float holds 24 bits: a count above 2^24 converted to float would lose
+// its low bits before the multiplication. A double holds every count a
+// timer meets exactly, and the factor as it is.
+std::uint64_t ConvertCount(std::uint64_t count, float factor) {
+    return TruncateToCount(static_cast<double>(count) * static_cast<double>(factor));
+}
 
 Timer::Timer(TimerKind kind) : kind_(kind), start_(0), accumulated_(0) {}
 
@@ -61,18 +68,19 @@ std::uint64_t Timer::Elapsed64() const {
         return ticks;
     }
     if (CountsInUnits()) {
-        return TruncateToCount(static_cast<float>(ticks) * Conversion().UnitsPerTick(Unit()));
+        return ConvertCount(ticks, Conversion().UnitsPerTick(Unit()));
     }
     return 0;
 }
 
 float Timer::ElapsedFloat() const {
-    const float ticks = static_cast<float>(CurrentTicks());
+    const std::uint64_t ticks = CurrentTicks();
     if (CountsRawTicks()) {
-        return ticks;
+        return static_cast<float>(ticks);
     }
     if (CountsInUnits()) {
-        return ticks * Conversion().UnitsPerTick(Unit());
+        return static_cast<float>(static_cast<double>(ticks) *
+                                  static_cast<double>(Conversion().UnitsPerTick(Unit())));
     }
     return 0.0f;
 }
@@ -81,7 +89,7 @@ void Timer::SetElapsed(std::uint64_t value) {
     if (CountsRawTicks()) {
         accumulated_ = value;
     } else if (CountsInUnits()) {
-        accumulated_ = TruncateToCount(static_cast<float>(value) * Conversion().TicksPerUnit(Unit()));
+        accumulated_ = ConvertCount(value, Conversion().TicksPerUnit(Unit()));
     }
     start_ = ReadCounter();
 }
@@ -90,7 +98,8 @@ void Timer::SetElapsedFloat(float value) {
     if (CountsRawTicks()) {
         accumulated_ = TruncateToCount(value);
     } else if (CountsInUnits()) {
-        accumulated_ = TruncateToCount(value * Conversion().TicksPerUnit(Unit()));
+        accumulated_ = TruncateToCount(static_cast<double>(value) *
+                                       static_cast<double>(Conversion().TicksPerUnit(Unit())));
     }
     start_ = ReadCounter();
 }

@@ -16,6 +16,11 @@ enum TimerKind : std::int32_t {
     Minutes = 6,
 };
 
+// count × factor, truncated to a count; computed in double, so that counts
+// above 2^24 keep every bit. Results no count can hold give 0 or the largest
+// count. The timers convert between ticks and units with it.
+std::uint64_t ConvertCount(std::uint64_t count, float factor);
+
 // A stopwatch that adds up running intervals. Each interval has the measured
 // cost of reading the counter taken off, and never counts less than one
 // tick. A timer of a kind outside TimerKind counts nothing and reads 0.

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "com/DestructorSlot.h"
+#include "com/HostSlot.h"
 #include "string/ComString.h"
 
 ComDate::ComDate(const Date& value) : Date(value) {}
@@ -11,6 +12,8 @@ ComDate::ComDate(const Date& value) : Date(value) {}
 ComDate::ComDate(KPDate& other) : Date(other) {}
 
 ComDate::ComDate(const ComDate& other) : Date(other), KPDate() {}
+
+ComDate::~ComDate() = default;
 
 ComDate& ComDate::operator=(const ComDate& other) {
     Date::operator=(other);
@@ -76,9 +79,11 @@ std::uint32_t ComDate::Clone(KPDate** out) {
     if (out == nullptr) {
         return 0;
     }
-    ComDate* copy = new ComDate(static_cast<const Date&>(*this));
-    *out = copy;
-    return copy->AddRef();
+    return RunHostSlot([&] {
+        ComDate* copy = new ComDate(static_cast<const Date&>(*this));
+        *out = copy;
+        return copy->AddRef();
+    });
 }
 
 bool ComDate::IsBetween(KPDate* first, KPDate* second) {
@@ -166,9 +171,11 @@ void ComDate::FormatTo(KPString* text, std::int32_t order) {
     if (text == nullptr) {
         return;
     }
-    ComString formatted;
-    Format(&formatted, order);
-    text->AssignString(&formatted);
+    RunHostSlot([&] {
+        ComString formatted;
+        Format(&formatted, order);
+        text->AssignString(&formatted);
+    });
 }
 
 bool ComDate::IsValidDate(std::uint32_t month, std::uint32_t day, std::uint32_t year) {

@@ -32,6 +32,9 @@ public:
     // new date and ends it with DestructorSlot(0).
     virtual ComDate* PostIncrement(void* storage);
     virtual ComDate* PostDecrement(void* storage);
+    // After the Date side's slots, so that its two entries stand behind
+    // slot 5 and the destructor slot reaches a derived date's destructor.
+    virtual ~ComDate();
 
     // KPUnknown
     bool QueryInterface(InterfaceId id, void** out) override;

@@ -6,8 +6,26 @@
 #include <cstdlib>
 #include <cwchar>
 #include <cwctype>
+#include <float.h>
 
 namespace {
+
+// The x87 unit rounds every result to the precision its control word asks
+// for: 53 bits under a host's default, 64 under a mingw program's. The
+// parser's sums would then differ in their last bits from one caller to the
+// next; for its span it computes as a double computes, 53 bits, and then
+// gives the caller its own precision back.
+class DoublePrecisionScope {
+public:
+    DoublePrecisionScope() : saved_(_controlfp(0, 0) & _MCW_PC) { _controlfp(_PC_53, _MCW_PC); }
+    ~DoublePrecisionScope() { _controlfp(saved_, _MCW_PC); }
+
+    DoublePrecisionScope(const DoublePrecisionScope&) = delete;
+    DoublePrecisionScope& operator=(const DoublePrecisionScope&) = delete;
+
+private:
+    unsigned saved_;
+};
 
 // Digit value returned for a character that is no digit in any base.
 constexpr unsigned kNoDigit = 36;
@@ -109,6 +127,7 @@ std::uint32_t ReadExponent(const Char*& text) {
 
 template <class Char>
 double ParseDecimal(const Char* text, const Char** end) {
+    const DoublePrecisionScope precision;
     const Char* position = SkipSpace(text);
     const bool negative = ReadSign(position);
     double value = 0.0;

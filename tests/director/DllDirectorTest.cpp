@@ -110,26 +110,30 @@ TEST_F(DllDirectorTest, UnknownInterfaceLeavesTheOutPointer) {
     EXPECT_EQ(director_.GetRefCount(), 0u);
 }
 
-TEST_F(DllDirectorTest, ConnectWithoutComOrPathStoresNothing) {
-    FakeCom com;
+TEST_F(DllDirectorTest, ConnectWithoutComStoresNothing) {
     ComString path("C:\\plug-in.dll");
-    const struct {
-        KPCOM* com;
-        KPString* path;
-    } refused[] = {{nullptr, &path}, {&com, nullptr}, {nullptr, nullptr}};
-    for (const auto& c : refused) {
-        EXPECT_FALSE(director_.ConnectToHost(c.com, c.path));
-        EXPECT_EQ(director_.GetCom(), nullptr);
-        EXPECT_EQ(director_.GetFrameworkPointer(), nullptr);
-    }
+    EXPECT_FALSE(director_.ConnectToHost(nullptr, &path));
+    EXPECT_FALSE(director_.ConnectToHost(nullptr, nullptr));
+    EXPECT_EQ(director_.GetCom(), nullptr);
+    EXPECT_EQ(director_.GetFrameworkPointer(), nullptr);
     ComString copied;
     EXPECT_TRUE(director_.CopyLibraryPath(&copied));
     EXPECT_EQ(copied.Length(), 0u);
+}
 
-    EXPECT_TRUE(director_.ConnectToHost(&com, &path));
+TEST_F(DllDirectorTest, ConnectWithoutThePathStringConnectsWithAnEmptyPath) {
+    FakeCom com;
+    ComString path("C:\\plug-in.dll");
+    ASSERT_TRUE(director_.ConnectToHost(&com, &path));
+    EXPECT_TRUE(director_.ConnectToHost(&com, nullptr));
     EXPECT_EQ(director_.GetCom(), &com);
+    ComString copied("old");
     EXPECT_TRUE(director_.CopyLibraryPath(&copied));
-    EXPECT_TRUE(copied.EqualsString(&path, true));
+    EXPECT_EQ(copied.Length(), 0u) << "the earlier path is replaced by an empty one";
+}
+
+TEST_F(DllDirectorTest, CopyLibraryPathIntoNoStringAnswersFalse) {
+    EXPECT_FALSE(director_.CopyLibraryPath(nullptr));
 }
 
 TEST_F(DllDirectorTest, FixedAnswers) {

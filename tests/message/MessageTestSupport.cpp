@@ -1,5 +1,8 @@
 #include "MessageTestSupport.h"
 
+#include <cstdlib>
+#include <new>
+
 #include "director/DllDirector.h"
 #include "director/LibraryDirector.h"
 #include "memory/BlockPool.h"
@@ -124,4 +127,51 @@ StreamBytes& StreamBytes::Text(const std::string& text) {
     Uint32(static_cast<std::uint32_t>(text.size()));
     bytes.insert(bytes.end(), text.begin(), text.end());
     return *this;
+}
+
+namespace {
+
+int g_liveGlobalBlocks = 0;
+int g_globalNewCalls = 0;
+int g_globalNewsBeforeFailure = -1;
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++g_globalNewCalls;
+    if (g_globalNewsBeforeFailure == 0) {
+        throw std::bad_alloc();
+    }
+    if (g_globalNewsBeforeFailure > 0) {
+        --g_globalNewsBeforeFailure;
+    }
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) {
+        throw std::bad_alloc();
+    }
+    ++g_liveGlobalBlocks;
+    return block;
+}
+
+void operator delete(void* block) noexcept {
+    if (block != nullptr) {
+        --g_liveGlobalBlocks;
+        std::free(block);
+    }
+}
+
+void operator delete(void* block, std::size_t) noexcept {
+    operator delete(block);
+}
+
+int LiveGlobalBlocks() {
+    return g_liveGlobalBlocks;
+}
+
+int GlobalNewCalls() {
+    return g_globalNewCalls;
+}
+
+void FailGlobalNewAfter(int allowed) {
+    g_globalNewsBeforeFailure = allowed;
 }

@@ -78,3 +78,11 @@ struct StreamBytes {
 
     std::vector<std::uint8_t> bytes;
 };
+
+// The global operator new of the message tests counts its calls and the
+// blocks not yet deleted; the strings a message reads are made with it, so
+// a leaked text shows here. It can be told to fail.
+int LiveGlobalBlocks();
+int GlobalNewCalls();
+// The allocation after `allowed` more throws std::bad_alloc; -1: none does.
+void FailGlobalNewAfter(int allowed);

@@ -9,34 +9,6 @@
 #include "MessageTestSupport.h"
 #include "message/SerializableMessage.h"
 
-// Blocks from the global operator new not yet deleted. The strings a message
-// reads are made with it, so a leaked text shows here.
-namespace {
-
-int g_liveGlobalBlocks = 0;
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    ++g_liveGlobalBlocks;
-    return block;
-}
-
-void operator delete(void* block) noexcept {
-    if (block != nullptr) {
-        --g_liveGlobalBlocks;
-        std::free(block);
-    }
-}
-
-void operator delete(void* block, std::size_t) noexcept {
-    operator delete(block);
-}
-
 namespace {
 
 // Streams of random bytes, salted with the values a reader acts on: the
@@ -87,7 +59,7 @@ TEST(RandomStreamTest, RandomStreamsCrashNothingAndBalanceEveryReference) {
     TrackedObject::ResetRecords();
     const std::uint32_t poolBefore = MessagesInPool();
     const std::uint32_t hostOverReleasesBefore = host.OverReleases();
-    const int globalBlocksBefore = g_liveGlobalBlocks;
+    const int globalBlocksBefore = LiveGlobalBlocks();
 
     RandomStream streams(0x5EED);
     int withAttachment = 0;
@@ -117,7 +89,7 @@ TEST(RandomStreamTest, RandomStreamsCrashNothingAndBalanceEveryReference) {
     }
     EXPECT_EQ(0, TrackedObject::OverReleases());
     EXPECT_EQ(hostOverReleasesBefore, host.OverReleases());
-    EXPECT_EQ(globalBlocksBefore, g_liveGlobalBlocks);
+    EXPECT_EQ(globalBlocksBefore, LiveGlobalBlocks());
     // The salting must actually reach both kinds of object.
     EXPECT_GT(withAttachment, 100);
     EXPECT_GT(withText, 100);

@@ -387,6 +387,57 @@ TEST_F(SerializableMessageTest, AStreamThatEndsEarlyLeavesAWholeMessage) {
     }
 }
 
+// Three nested messages with a text each: every level makes one string, and
+// every allocation in turn runs out of memory.
+TEST_F(SerializableMessageTest, AReadThatRunsOutOfMemoryLeavesTheMessageAsItWas) {
+    StreamBytes nested;
+    nested.Uint8(kType | kData1 | kAttachment | kText).Uint32(1).Uint32(0xD1)
+        .Uint32(kClassSerializableMessage);
+    nested.Uint8(kType | kAttachment | kText).Uint32(2).Uint32(kClassSerializableMessage);
+    nested.Uint8(kType | kText).Uint32(3).Text("three");
+    nested.Text("two").Text("one");
+
+    SerializableMessage& probe = NewMessage();
+    int allocations = 0;
+    {
+        HostInputStream stream(nested.bytes);
+        const int callsBefore = GlobalNewCalls();
+        probe.ReadFrom(LibraryStream(stream));
+        allocations = GlobalNewCalls() - callsBefore;
+    }
+    ASSERT_EQ(TextOf(probe), "one");
+    ASSERT_GE(allocations, 3);
+
+    SerializableMessage& message = NewMessage();
+    message.SetType(77);
+    message.SetData1(5);
+    TrackedObject* text = new TrackedObject('t');
+    TrackedObject* attachment = new TrackedObject('a');
+    message.SetText(text);
+    message.SetAttachment(attachment);
+    const std::uint8_t bitsBefore = message.PresenceBits();
+    const std::uint32_t poolBefore = MessagesInPool();
+    const int blocksBefore = LiveGlobalBlocks();
+    for (int failing = 0; failing < allocations; ++failing) {
+        {
+            HostInputStream stream(nested.bytes);
+            FailGlobalNewAfter(failing);
+            EXPECT_THROW(message.ReadFrom(LibraryStream(stream)), std::bad_alloc) << failing;
+            FailGlobalNewAfter(-1);
+        }
+        EXPECT_EQ(message.PresenceBits(), bitsBefore) << failing;
+        EXPECT_EQ(message.GetType(), 77u) << failing;
+        EXPECT_EQ(message.GetData1(), 5u) << failing;
+        EXPECT_EQ(text->Count(), 1u) << failing << ": the text is still the message's";
+        EXPECT_EQ(attachment->Count(), 1u) << failing;
+        EXPECT_EQ(MessagesInPool(), poolBefore) << failing << ": nested messages released";
+        EXPECT_EQ(LiveGlobalBlocks(), blocksBefore) << failing << ": strings released";
+    }
+    Written(message);
+    ReadInto(message, nested.bytes);
+    EXPECT_EQ(TextOf(message), "one") << "the message reads once memory is there";
+}
+
 TEST_F(SerializableMessageTest, NestingStopsAtTheDepthLimit) {
     StreamBytes nested;
     const unsigned levels = 20000;

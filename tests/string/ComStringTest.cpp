@@ -1,9 +1,13 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
+#include <string>
+#include <vector>
 
 #include "string/ComString.h"
 
@@ -433,6 +437,44 @@ TEST_F(ComStringCase, ToLowerAndToUpper) {
         upper.ToUpper();
         EXPECT_EQ(View(upper), c.upper) << c.text;
     }
+}
+
+// Holds every free region of the address space it can reserve, so that a
+// large allocation fails while it lives.
+class AddressSpaceHeld {
+public:
+    AddressSpaceHeld() {
+        for (SIZE_T size = SIZE_T{1} << 30; size >= (SIZE_T{1} << 16); size /= 2) {
+            while (void* region = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS)) {
+                regions_.push_back(region);
+            }
+        }
+    }
+    ~AddressSpaceHeld() {
+        for (void* region : regions_) {
+            VirtualFree(region, 0, MEM_RELEASE);
+        }
+    }
+
+    AddressSpaceHeld(const AddressSpaceHeld&) = delete;
+    AddressSpaceHeld& operator=(const AddressSpaceHeld&) = delete;
+
+private:
+    std::vector<void*> regions_;
+};
+
+TEST_F(ComStringCase, ACaseChangeThatRunsOutOfMemoryLeavesTheTextUnchanged) {
+    // An ASCII start, then a character that needs the wide mapping: the
+    // change needs a second text as long as the first.
+    const std::string original = std::string(32u << 20, 'A') + "\xC3\x89";
+    ComString text(original.data(), static_cast<std::uint32_t>(original.size()));
+    {
+        const AddressSpaceHeld held;
+        EXPECT_THROW(text.ToLower(), std::bad_alloc);
+    }
+    EXPECT_TRUE(View(text) == original) << "the text was changed part way";
+    text.ToLower();
+    EXPECT_EQ(View(text).substr(View(text).size() - 3), "a\xC3\xA9");
 }
 
 TEST_F(ComStringCase, TextThatOneUnitCannotHoldKeepsItsBytes) {

@@ -1,4 +1,3 @@
-#include "com/DestructorSlot.h"
 #include "director/DllDirector.h"
 #include "director/LibraryDirector.h"
 
@@ -9,7 +8,6 @@ namespace {
 class TestLibraryDirector : public DllDirector {
 public:
     std::uint32_t GetDirectorId() override { return 0x7E570001; }
-    void* DestructorSlot(unsigned flags) override { return RunDestructorSlot(this, flags); }
 };
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "com/DestructorSlot.h"
 #include "string/ComString.h"
 #include "time/ComDate.h"
 #include "time/TimeValue.h"
@@ -13,14 +12,14 @@ constexpr std::uint32_t k5March2006 = 2453800;
 
 ComDate DateAt(std::uint32_t dayNumber) { return ComDate(Date::FromDayNumber(dayNumber)); }
 
-// A date that counts its destructions, to see Release reach the destructor.
+// A date that counts its destructions, to see Release reach the destructor
+// of a derived date that does not override the destructor slot.
 class CountedDate : public ComDate {
 public:
     static int destroyed;
 
     explicit CountedDate(const Date& value) : ComDate(value) {}
     ~CountedDate() { ++destroyed; }
-    void* DestructorSlot(unsigned flags) override { return RunDestructorSlot(this, flags); }
 };
 
 int CountedDate::destroyed = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "sysinfo/Timer.h"
 #include "sysinfo/TimerCounters.h"
 
@@ -111,6 +113,16 @@ TEST(TimerTest, SecondTimerSetToAThousandReadsAThousandOrJustBelow) {
     timer.SetElapsed(1000);
     const std::uint32_t reading = timer.Elapsed();
     EXPECT_TRUE(reading == 999u || reading == 1000u) << reading;
+}
+
+TEST(TimerTest, ConversionsKeepEveryBitOfCountsAbove24Bits) {
+    // One hour of a 10 MHz counter in microseconds, with the 32-bit factor:
+    // 36e9 ticks x 0.1f (0.100000001490116...). As a float product this
+    // came to 3,600,000,258.
+    EXPECT_EQ(ConvertCount(36'000'000'000u, 0.1f), 3'600'000'053u);
+    EXPECT_EQ(ConvertCount((1u << 24) + 1, 1.0f), (1u << 24) + 1);
+    EXPECT_EQ(ConvertCount(5, -1.0f), 0u);
+    EXPECT_EQ(ConvertCount(5, std::numeric_limits<float>::infinity()), UINT64_MAX);
 }
 
 TEST(TimerTest, SetElapsedFloatTakesFractionsOfTheUnit) {

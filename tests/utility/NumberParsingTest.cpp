@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <float.h>
 #include <string>
 
 #include "utility/NumberParsing.h"
@@ -59,6 +60,22 @@ TEST(ParseDecimalDouble, LargeExponentsGiveTheRuntimesDoubles) {
         EXPECT_EQ(BitsOf(ParseDecimalDouble(Widen(text).c_str())), expected) << text;
     }
     EXPECT_EQ(BitsOf(ParseDecimalDouble("1e10")), BitsOf(10000000000.0));
+}
+
+// 0.3 + 0.02 + 0.002 as doubles: the last bits depend on the precision the
+// sums are rounded to, which the calling thread's x87 control word sets.
+TEST(ParseDecimalDouble, SameBitsWhateverTheCallersX87Precision) {
+    const unsigned callers = _controlfp(0, 0) & _MCW_PC;
+    for (const unsigned precision : {_PC_53, _PC_64, _PC_24}) {
+        _controlfp(precision, _MCW_PC);
+        const double narrow = ParseDecimalDouble("0.322");
+        const double wide = ParseDecimalDouble(L"0.322");
+        const unsigned after = _controlfp(0, 0) & _MCW_PC;
+        _controlfp(callers, _MCW_PC);
+        EXPECT_EQ(BitsOf(narrow), 0x3FD49BA5E353F7D0u) << "precision " << precision;
+        EXPECT_EQ(BitsOf(wide), 0x3FD49BA5E353F7D0u) << "precision " << precision;
+        EXPECT_EQ(after, precision) << "the caller's precision is given back";
+    }
 }
 
 TEST(ParseDecimalDouble, HugeExponentsSaturateInsteadOfWrapping) {

@@ -29,6 +29,10 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
     options.startPhase = refhost::kPhaseStarting;
     for (int i = 1; i < argc; ++i) {
         const char* argument = argv[i];
+        if (std::strcmp(argument, "--help") == 0) {
+            options.usageAsked = true;
+            return true;
+        }
         if (std::strcmp(argument, "--phase") == 0) {
             if (i + 1 == argc || !ParsePhase(argv[i + 1], options.startPhase)) {
                 error = "--phase needs a number from 1 to 8";
@@ -54,6 +58,7 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
 
 const char* UsageText() {
     return "usage: plughost [--phase N] PLUGIN.dll\n"
+           "       plughost --help\n"
            "  Loads PLUGIN.dll into the reference host, connects and starts its\n"
            "  director with the framework in phase N (1 to 8, default 1), runs the\n"
            "  remaining phases and reports what the plug-in did.\n"

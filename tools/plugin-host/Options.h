@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <string>
 
-// plughost [--phase N] PLUGIN.dll
+// plughost [--phase N] PLUGIN.dll, or plughost --help
 struct Options {
+    // --help: print the usage and do nothing else.
+    bool usageAsked = false;
     std::string pluginPath;
     // The framework's phase when the plug-in is connected and started.
     std::int32_t startPhase = 0;

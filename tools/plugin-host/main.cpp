@@ -42,6 +42,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "plughost: %s\n%s", error.c_str(), UsageText());
         return kExitUsage;
     }
+    if (options.usageAsked) {
+        std::fputs(UsageText(), stdout);
+        return kExitSuccess;
+    }
     PluginLibrary plugin;
     const PluginLibrary::LoadResult loaded = plugin.Load(options.pluginPath);
     if (loaded != PluginLibrary::LoadResult::kLoaded) {
