@@ -49,3 +49,9 @@ ComString Utf8FromAnsi(const char* text) {
     StringToInternal(&ansi, EncodingLocale, &utf8);
     return utf8;
 }
+
+ComString Utf8FromWide(const wchar_t* text, std::uint32_t length) {
+    ComString utf8;
+    StringFromText(text, length, EncodingUtf16, &utf8);
+    return utf8;
+}

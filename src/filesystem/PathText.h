@@ -36,3 +36,5 @@ private:
 
 // Text that an A call gave back, as UTF-8.
 ComString Utf8FromAnsi(const char* text);
+// Text that a W call gave back, as UTF-8.
+ComString Utf8FromWide(const wchar_t* text, std::uint32_t length);
