@@ -19,7 +19,7 @@ if(NOT TARGET kp::support)
         INTERFACE_INCLUDE_DIRECTORIES "${_kp_prefix}/include/kpsupport"
         INTERFACE_COMPILE_FEATURES cxx_std_17
         INTERFACE_LINK_LIBRARIES
-            "${_kp_prefix}/lib/kpsupport/StartupList.obj;kp::support_library;wsock32")
+            "${_kp_prefix}/lib/kpsupport/StartupList.obj;kp::support_library;wsock32;version")
 endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/KPPlugin.cmake")

@@ -69,8 +69,6 @@ public:
     explicit ComFile(const char* path);
     ComFile(const ComFile&) = delete;
     ComFile& operator=(const ComFile&) = delete;
-    // Closes the file when it is open.
-    ~ComFile();
 
     // KPUnknown
     bool QueryInterface(InterfaceId id, void** out) override;
@@ -110,6 +108,9 @@ public:
 
     // Slot 32: the destructor; frees the object when bit 0 of flags is set.
     virtual void* DestructorSlot(unsigned flags);
+    // Closes the file when it is open. After slot 32, so that its two
+    // entries stand behind the host's slots.
+    virtual ~ComFile();
 
     // The system's message text for the last recorded error, as UTF-8;
     // empty for the file's own values and for numbers without text.
