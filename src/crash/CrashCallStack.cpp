@@ -26,20 +26,20 @@ void CrashReporter::WriteCallStackFrame(DWORD programCounter, bool first) {
     if (LookUpSymbol(programCounter, symbol)) {
         text.Sprintf("%s() + %d", symbol.name.Text().c_str(),
                      static_cast<int>(symbol.displacement));
-        reportFile_.Write(text);
+        WritePart(text);
         if (symbol.hasLine) {
             text.Sprintf(" \"%s\", line %d", symbol.file.Text().c_str(),
                          static_cast<int>(symbol.line));
-            reportFile_.Write(text);
+            WritePart(text);
             // A later frame's address is a return address, which the symbol
             // library places on the line after the call.
             const std::int32_t index = static_cast<std::int32_t>(symbol.line) - (first ? 1 : 2);
             ComString source;
             if (ReadSourceLine(symbol.file.Text().c_str(), index, &source)) {
                 text.Sprintf(": %s", source.Text().c_str());
-                reportFile_.Write(text);
+                WritePart(text);
             } else {
-                reportFile_.Write(": <unknown code>", 16);
+                WritePart(": <unknown code>");
             }
         }
         WriteLine("");

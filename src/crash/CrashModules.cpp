@@ -2,6 +2,7 @@
 
 #include "crash/DebugLibraries.h"
 #include "crash/ModuleList.h"
+#include "filesystem/PathText.h"
 
 // The crash's look at the whole process: the module list of the report and
 // the memory dump.
@@ -44,7 +45,7 @@ void CrashReporter::WriteMiniDumpFor(EXCEPTION_POINTERS* pointers, const CrashSi
     exception.ClientPointers = TRUE;
     const MINIDUMP_TYPE type = options_[FullMemoryDump] ? MiniDumpWithFullMemory : MiniDumpNormal;
     PooledWideString path;
-    if (!ReportPathToWide(dumpFileName_, &path)) {
+    if (!WidePathOf(dumpFileName_, &path)) {
         return;
     }
     // Always a fresh file: the dump's offsets count from the file's start,

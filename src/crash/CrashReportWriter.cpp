@@ -7,7 +7,11 @@
 #include "crash/ExceptionCodeName.h"
 #include "crash/GuardedMemory.h"
 #include "crash/LogicalAddress.h"
-#include "crash/ReportSystemFacts.h"
+#include "filesystem/DirectoryOperations.h"
+#include "filesystem/ModulePath.h"
+#include "filesystem/PathSplitting.h"
+#include "sysinfo/ModuleVersionInfo.h"
+#include "sysinfo/SystemDescription.h"
 
 // The text report: header, registers, modules, call stack, stack data and
 // instruction data, each section governed by its option.
@@ -36,14 +40,42 @@ ComString ReportName(const ComString& folder, const ComString& baseName,
 
 }  // namespace
 
+static ComString ExecutableDirectory() {
+    ComString path;
+    ComString directory;
+    GetModuleFilePath(&path);
+    GetPathDirectory(path, &directory);
+    return directory;
+}
+
 void CrashReporter::WriteLine(const char* text) {
     reportFile_.WriteLine(text, static_cast<std::uint32_t>(std::strlen(text)));
 }
 
+void CrashReporter::WriteLine(const ComString& line) {
+    reportFile_.WriteLine(line.Text().data(), static_cast<std::uint32_t>(line.Text().size()));
+}
+
+void CrashReporter::WritePart(const char* text) {
+    std::uint32_t count = static_cast<std::uint32_t>(std::strlen(text));
+    reportFile_.Write(text, &count);
+}
+
+void CrashReporter::WritePart(const ComString& text) {
+    std::uint32_t count = static_cast<std::uint32_t>(text.Text().size());
+    reportFile_.Write(text.Text().data(), &count);
+}
+
+void CrashReporter::CloseReport() {
+    // Whatever an older file of this name held behind the new text goes.
+    reportFile_.SetLength(static_cast<std::int32_t>(reportFile_.GetPosition()));
+    reportFile_.Close();
+}
+
 void CrashReporter::BuildReportNames() {
     ComString folder = folder_;
-    if (!ReportDirectoryExists(folder) && !CreateReportDirectoryPath(folder)) {
-        folder = ReportPathDirectory(ReportModulePath(nullptr));
+    if (!DirectoryExists(folder) && !CreateDirectoryPath(folder)) {
+        folder = ExecutableDirectory();
     }
     // One reading of the clock names both files: date and time of the same
     // moment, also at midnight.
@@ -54,24 +86,27 @@ void CrashReporter::BuildReportNames() {
 }
 
 void CrashReporter::BuildVersionBlock(KPString* out) {
-    AppendItem(out, "Application/module path: ", ReportModulePath(nullptr));
+    ComString path;
+    GetModuleFilePath(&path);
+    AppendItem(out, "Application/module path: ", path);
+    ModuleVersionInfo info(&path);
     ComString value;
-    if (ReadExecutableVersionValue("FileDescription", value)) {
+    if (info.GetFileDescription(&value)) {
         AppendItem(out, "Application/module version name: ", value);
     }
-    if (ReadExecutableVersionValue("FileVersion", value)) {
+    if (info.GetFileVersion(&value)) {
         AppendItem(out, "Application/module version: ", value);
     }
-    if (ReadExecutableVersionValue("Debug Version", value) && value.Length() != 0) {
+    if (info.GetDebugVersion(&value) && value.Length() != 0) {
         AppendItem(out, "Application/module debug version: ", value);
     }
-    const ComString system = ReadSystemVersionText();
-    if (system.Text().size() != 0) {
+    ComString system;
+    if (GetSystemVersionText(&system) && system.Length() != 0) {
         AppendItem(out, "System version: ", system);
     }
     std::uint32_t total = 0;
     std::uint32_t available = 0;
-    ReadMemoryMegabytes(&total, &available);
+    GetMemoryMegabytes(&total, &available);
     value.Sprintf("%u Megabytes total, %u Megabytes free.", total, available);
     AppendItem(out, "System memory: ", value);
 }
@@ -137,10 +172,11 @@ void CrashReporter::WriteRegisters(const CONTEXT& context) {
 void CrashReporter::WriteReportFor(EXCEPTION_POINTERS* pointers, const CrashSite& site) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     const CONTEXT& context = *pointers->ContextRecord;
-    if (!reportFile_.OpenForReport(reportFileName_)) {
+    reportFile_.SetPath(&reportFileName_);
+    if (!reportFile_.Open(FileAccessRead | FileAccessWrite, OpenAlways, FileShareRead)) {
         return;
     }
-    if (reportFile_.LengthAtOpen() > kLargestExistingReport) {
+    if (reportFile_.GetLength() > kLargestExistingReport) {
         reportFile_.Close();
         TerminateAfterCrash();
     }
@@ -162,7 +198,7 @@ void CrashReporter::WriteReportFor(EXCEPTION_POINTERS* pointers, const CrashSite
         WriteStackData(context, site);
         WriteInstructionData(context);
     }
-    reportFile_.Close();
+    CloseReport();
 }
 
 void CrashReporter::WriteStackData(const CONTEXT& context, const CrashSite& site) {
@@ -239,6 +275,6 @@ void CrashReporter::WriteHexDump(std::uint32_t address, const unsigned char* byt
     }
 }
 
-bool CrashReporter::ReportIsFull() const {
-    return reportFile_.Written() >= kLargestExistingReport;
+bool CrashReporter::ReportIsFull() {
+    return reportFile_.GetPosition() >= kLargestExistingReport;
 }

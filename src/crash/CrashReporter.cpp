@@ -1,6 +1,8 @@
 #include "crash/CrashReporter.h"
 
 #include "crash/DebugHelpers.h"
+#include "filesystem/ModulePath.h"
+#include "filesystem/PathSplitting.h"
 #include "message/MessageDelivery.h"
 #include "sysinfo/Timer.h"
 
@@ -31,7 +33,9 @@ CrashReporter::CrashReporter()
     options_.fill(true);
     options_[FullMemoryDump] = false;
     options_[Handled] = false;
-    folder_ = ReportPathDirectory(ReportModulePath(nullptr));
+    ComString executable;
+    GetModuleFilePath(&executable);
+    GetPathDirectory(executable, &folder_);
     reportFileName_ = reportBaseName_;
     reportFileName_.AppendChars(".txt", 4);
     dumpFileName_ = dumpBaseName_;

@@ -7,7 +7,7 @@
 
 #include "crash/CrashListener.h"
 #include "crash/CrashSite.h"
-#include "crash/ReportFiles.h"
+#include "filesystem/ComTextFile.h"
 #include "memory/PooledAllocator.h"
 #include "string/ComString.h"
 
@@ -105,11 +105,13 @@ private:
     void WriteManualFrame(DWORD programCounter, DWORD frame);
     void WriteStackData(const CONTEXT& context, const CrashSite& site);
     void WriteInstructionData(const CONTEXT& context);
-    void WriteLine(const ComString& line) { reportFile_.WriteLine(line); }
+    void WriteLine(const ComString& line);
     void WriteLine(const char* text);
-    bool ReportIsFull() const;
-    bool IsOwnReportName(const ComString& name, const ComString& baseName,
-                         const char* extension) const;
+    // Text without a line end; the next line written ends it.
+    void WritePart(const ComString& text);
+    void WritePart(const char* text);
+    bool ReportIsFull();
+    void CloseReport();
     void ListMatching(const ComString& baseName, const char* extension,
                       PooledVector<ComString>& paths);
 
@@ -118,7 +120,7 @@ private:
     ComString dumpBaseName_;
     ComString reportFileName_;
     ComString dumpFileName_;
-    ReportTextFile reportFile_;
+    ComTextFile reportFile_;
     std::array<bool, 8> options_;
     bool installed_ = false;
     PooledVector<CrashListener*> listeners_;

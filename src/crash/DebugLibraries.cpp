@@ -1,6 +1,5 @@
 #include "crash/DebugLibraries.h"
 
-#include "crash/ReportFiles.h"
 #include "memory/PooledAllocator.h"
 
 namespace {

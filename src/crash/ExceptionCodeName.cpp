@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "crash/ReportFiles.h"
+#include "filesystem/PathText.h"
 
 namespace {
 
@@ -44,6 +44,6 @@ void ExceptionCodeName(std::uint32_t code, KPString* out) {
         length = kMessageBytes - 1;
     }
     message[length] = '\0';
-    ComString text = ReportTextFromAnsi(message);
+    ComString text = Utf8FromAnsi(message);
     out->AssignString(&text);
 }

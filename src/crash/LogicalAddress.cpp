@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "crash/GuardedMemory.h"
-#include "crash/ReportFiles.h"
+#include "crash/LoadedModulePath.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ bool GetLogicalAddress(const void* address, KPString* path, std::uint32_t* secti
         return false;
     }
     const auto* base = static_cast<const unsigned char*>(region.AllocationBase);
-    ComString modulePath = ReportModulePath(static_cast<HMODULE>(region.AllocationBase));
+    ComString modulePath = LoadedModulePath(static_cast<HMODULE>(region.AllocationBase));
     if (modulePath.Length() == 0) {
         return false;
     }

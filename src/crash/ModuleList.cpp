@@ -1,7 +1,9 @@
 #include "crash/ModuleList.h"
 
+#include <cwchar>
+
 #include "crash/DebugLibraries.h"
-#include "crash/ReportFiles.h"
+#include "filesystem/PathText.h"
 
 namespace {
 
@@ -12,9 +14,8 @@ constexpr DWORD kModuleTextUnits = 32768;
 ComString ModuleText(DebugLibraries::ModuleTextFunction read, HANDLE process, HMODULE module,
                      PooledWideString& buffer) {
     buffer.assign(kModuleTextUnits, L'\0');
-    const DWORD length = read(process, module, buffer.data(), kModuleTextUnits);
-    buffer.resize(length < kModuleTextUnits ? length : 0);
-    return ReportTextFromWide(buffer.c_str());
+    const DWORD length = read(process, module, &buffer[0], kModuleTextUnits);
+    return Utf8FromWide(buffer.data(), length < kModuleTextUnits ? length : 0);
 }
 
 }  // namespace
@@ -38,8 +39,8 @@ bool EnumerateModulesToolhelp(DWORD processId, ModuleRecords& records) {
     for (BOOL found = libraries.module32First(snapshot, &entry); found;
          found = libraries.module32Next(snapshot, &entry)) {
         ModuleRecord record;
-        record.path = ReportTextFromWide(entry.szExePath);
-        record.name = ReportTextFromWide(entry.szModule);
+        record.path = Utf8FromWide(entry.szExePath, std::wcslen(entry.szExePath));
+        record.name = Utf8FromWide(entry.szModule, std::wcslen(entry.szModule));
         record.base = reinterpret_cast<std::uint32_t>(entry.modBaseAddr);
         record.size = entry.modBaseSize;
         records.push_back(std::move(record));
@@ -92,8 +93,10 @@ void LoadModuleSymbols(HANDLE process, DWORD processId, ModuleRecords& records) 
     for (const ModuleRecord& record : records) {
         // The symbol library's narrow form takes code-page text; a path it
         // cannot hold is handed on by base and size alone.
-        const bool pathFits = ReportTextToAnsi(record.path, &path);
-        const bool nameFits = ReportTextToAnsi(record.name, &name);
+        ComString modulePath = record.path;
+        ComString moduleName = record.name;
+        const bool pathFits = AnsiPathOf(modulePath, &path);
+        const bool nameFits = AnsiPathOf(moduleName, &name);
         libraries.symLoadModule(process, nullptr, pathFits ? path.c_str() : nullptr,
                                 nameFits ? name.c_str() : nullptr, record.base, record.size);
     }

@@ -2,21 +2,14 @@
 
 #include <cstring>
 
+#include "filesystem/DirectoryListing.h"
+#include "filesystem/FileOperations.h"
+#include "filesystem/PathSplitting.h"
+#include "filesystem/PathText.h"
+
 // Finding and removing the reports of earlier crashes. Only files named
 // after the base names count: the report folder is often the program's own,
 // where other text files live.
-
-bool CrashReporter::IsOwnReportName(const ComString& name, const ComString& baseName,
-                                    const char* extension) const {
-    // The system's pattern also matches through short names ("*.txt" finds
-    // "x.txtx"), so each name is checked again here.
-    const PooledString& text = name.Text();
-    const PooledString& base = baseName.Text();
-    const std::size_t extensionLength = std::strlen(extension);
-    return text.size() >= base.size() + extensionLength &&
-           _strnicmp(text.c_str(), base.c_str(), base.size()) == 0 &&
-           _stricmp(text.c_str() + text.size() - extensionLength, extension) == 0;
-}
 
 void CrashReporter::ListMatching(const ComString& baseName, const char* extension,
                                  PooledVector<ComString>& paths) {
@@ -26,14 +19,16 @@ void CrashReporter::ListMatching(const ComString& baseName, const char* extensio
     ComString pattern(baseName);
     pattern.AppendChars("*", 1);
     pattern.AppendChars(extension, static_cast<std::uint32_t>(std::strlen(extension)));
-    PooledVector<ComString> names;
-    ListReportFolderNames(folder_, pattern.Text().c_str(), names);
+    // The listing keeps only names that match in full, never through the
+    // system's short names ("*.txt" would also find "x.txtx").
+    DirectoryListing listing(folder_, false, false, false);
+    listing.SetPattern(pattern, false);
+    NameList names;
+    listing.ListNames(&names, ListFiles);
     for (const ComString& name : names) {
-        if (IsOwnReportName(name, baseName, extension)) {
-            ComString path(folder_);
-            path.AppendChars(name.Text().data(), name.Text().size());
-            paths.push_back(path);
-        }
+        ComString path(folder_);
+        path.AppendChars(name.Text().data(), name.Text().size());
+        paths.push_back(path);
     }
 }
 
@@ -53,12 +48,29 @@ std::uint32_t CrashReporter::DeleteAllReports() {
     ListReportFiles(paths);
     std::uint32_t deleted = 0;
     for (const ComString& path : paths) {
-        if (DeleteReportFile(path)) {
+        if (DeleteFileAt(path)) {
             ++deleted;
         }
     }
     return deleted;
 }
+
+namespace {
+
+// The file's last-write time as one 64-bit count; false when it has none.
+bool LastWriteTime(ComString path, std::uint64_t* time) {
+    PooledWideString wide;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!WidePathOf(path, &wide) ||
+        !GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+        return false;
+    }
+    *time = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+            data.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+}  // namespace
 
 bool CrashReporter::FindNewestReportPair(KPString* reportPath, KPString* dumpPath) {
     constexpr std::uint32_t kStampLength = 19;  // "2006.05.17 14.03.09"
@@ -68,7 +80,7 @@ bool CrashReporter::FindNewestReportPair(KPString* reportPath, KPString* dumpPat
     std::uint64_t newestTime = 0;
     for (const ComString& path : paths) {
         std::uint64_t time = 0;
-        if (ReportFileWriteTime(path, &time) && (newest == nullptr || time > newestTime)) {
+        if (LastWriteTime(path, &time) && (newest == nullptr || time > newestTime)) {
             newest = &path;
             newestTime = time;
         }
@@ -76,7 +88,8 @@ bool CrashReporter::FindNewestReportPair(KPString* reportPath, KPString* dumpPat
     if (newest == nullptr) {
         return false;
     }
-    ComString stamp = ReportPathFileName(*newest, false);
+    ComString stamp;
+    GetPathFileName(*newest, &stamp, false);
     if (stamp.Length() > kStampLength) {
         stamp = stamp.Right(kStampLength);
     }
@@ -103,7 +116,7 @@ std::uint32_t CrashReporter::DeleteNewestReportPair() {
     FindNewestReportPair(&report, &dump);
     std::uint32_t deleted = 0;
     for (const ComString* path : {&report, &dump}) {
-        if (path->Text().size() != 0 && DeleteReportFile(*path)) {
+        if (path->Text().size() != 0 && DeleteFileAt(*path)) {
             ++deleted;
         }
     }

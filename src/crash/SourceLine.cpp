@@ -1,26 +1,35 @@
 #include "crash/SourceLine.h"
 
-#include "crash/ReportFiles.h"
+#include "filesystem/ComTextFile.h"
 
 namespace {
 
 // Reads up to index + 1 lines; line holds the last one read. Answers the
 // number of lines read.
-std::int32_t ReadUpTo(ReportTextFile& file, std::int32_t index, PooledString& line) {
+std::int32_t ReadUpTo(ComTextFile& file, std::int32_t index, PooledString& line) {
     std::int32_t read = 0;
-    PooledString next;
-    while (read <= index && file.ReadLine(next, kSourceLineBytes)) {
-        line.swap(next);
+    char buffer[kSourceLineBytes];
+    std::uint32_t size = kSourceLineBytes;
+    while (read <= index && file.ReadLineInto(buffer, &size)) {
+        line.assign(buffer, size);
+        size = kSourceLineBytes;
         ++read;
     }
     return read;
 }
 
+// Opens the source file for reading; false when it cannot be opened.
+bool OpenSource(ComTextFile& file, const char* path) {
+    ComString text(path);
+    file.SetPath(&text);
+    return file.Open(FileAccessRead, OpenExisting, FileShareRead);
+}
+
 }  // namespace
 
 bool ReadSourceLine(const char* path, std::int32_t index, KPString* text) {
-    ReportTextFile file;
-    if (index < 0 || !file.OpenForReading(ComString(path))) {
+    ComTextFile file;
+    if (index < 0 || !OpenSource(file, path)) {
         return false;
     }
     PooledString line;
@@ -32,8 +41,8 @@ bool ReadSourceLine(const char* path, std::int32_t index, KPString* text) {
 }
 
 bool ReadSourceLineOrLast(const char* path, std::int32_t index, KPString* text) {
-    ReportTextFile file;
-    if (index < 0 || !file.OpenForReading(ComString(path))) {
+    ComTextFile file;
+    if (index < 0 || !OpenSource(file, path)) {
         return false;
     }
     PooledString line;

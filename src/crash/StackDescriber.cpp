@@ -3,7 +3,7 @@
 #include "crash/DebugLibraries.h"
 #include "crash/LogicalAddress.h"
 #include "crash/ModuleList.h"
-#include "crash/ReportFiles.h"
+#include "filesystem/PathSplitting.h"
 #include "crash/SourceLine.h"
 #include "crash/StackCapture.h"
 #include "crash/SymbolLookup.h"
@@ -71,9 +71,10 @@ void StackDescriber::Describe(ComString& out, DWORD address, bool withSource) {
     } else if (!symbol.hasLine) {
         out = symbol.name;
     } else {
-        ComString file = (flags_ & kFullSourcePaths) != 0
-                             ? symbol.file
-                             : ReportPathFileName(symbol.file, true);
+        ComString file = symbol.file;
+        if ((flags_ & kFullSourcePaths) == 0) {
+            GetPathFileName(symbol.file, &file, true);
+        }
         out.Sprintf("%s(%d): ", file.CStr(), static_cast<int>(symbol.line));
         if (!withSource) {
             out.AppendString(&symbol.name);

@@ -1,7 +1,7 @@
 #include "crash/SymbolLookup.h"
 
 #include "crash/DebugLibraries.h"
-#include "crash/ReportFiles.h"
+#include "filesystem/PathText.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ bool LookUpSymbol(DWORD address, SymbolAtAddress& found) {
         return false;
     }
     record.room[sizeof(record.room) - 1] = '\0';
-    found.name = ReportTextFromAnsi(record.symbol.Name);
+    found.name = Utf8FromAnsi(record.symbol.Name);
     found.displacement = displacement;
     IMAGEHLP_LINE line = {};
     line.SizeOfStruct = sizeof(line);
@@ -39,7 +39,7 @@ bool LookUpSymbol(DWORD address, SymbolAtAddress& found) {
                                                  &lineDisplacement, &line) &&
                     line.FileName != nullptr;
     if (found.hasLine) {
-        found.file = ReportTextFromAnsi(line.FileName);
+        found.file = Utf8FromAnsi(line.FileName);
         found.line = line.LineNumber;
     }
     return true;
