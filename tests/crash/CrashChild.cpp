@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "RawSlot.h"
 #include "crash/CrashReporter.h"
 
 // A child process for the crash filter's tests: builds a CrashReporter on the
@@ -12,8 +13,9 @@
 //
 //   crash_child MODE FOLDER LOG
 //
-// MODE: access, divide, illegal, breakpoint, overflow, or handled (an access
-// violation with the reporter's Handled option on).
+// MODE: access, divide, illegal, breakpoint, overflow, slot (a C++ exception
+// leaving a string's table slot, called as the host calls it), or handled
+// (an access violation with the reporter's Handled option on).
 
 namespace {
 
@@ -66,6 +68,14 @@ __attribute__((noinline)) int CrashByRecursion(int depth) {
     return CrashByRecursion(depth + 1) + room[0];
 }
 
+// Erase at a position past the end, through the raw table like a host: the
+// slot turns the std::out_of_range into a structured exception.
+__attribute__((noinline)) void CrashThroughHostSlot() {
+    static ComString text("abc");
+    constexpr int kEraseSlot = 22;
+    CallSlot<void*>(static_cast<KPString*>(&text), kEraseSlot, 10u, 1u);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -95,6 +105,8 @@ int wmain(int argc, wchar_t** argv) {
         CrashByIllegalInstruction();
     } else if (mode == L"breakpoint") {
         CrashByBreakpoint();
+    } else if (mode == L"slot") {
+        CrashThroughHostSlot();
     } else if (mode == L"overflow") {
         g_sink = CrashByRecursion(0);
     }

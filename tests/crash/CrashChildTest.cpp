@@ -175,6 +175,8 @@ INSTANTIATE_TEST_SUITE_P(
              "CrashByBreakpoint", 0xFFFFFFFF},
         Case{L"overflow", 0xC00000FD, "Exception code: 0xC00000FD (-1073741571) STACK_OVERFLOW.",
              "CrashByRecursion", 0xFFFFFFFF},
+        Case{L"slot", 0xE04B5001, "Exception code: 0xE04B5001 (-531935231) .",
+             "CrashThroughHostSlot", 0xFFFFFFFF},
         Case{L"handled", 0xC0000005, "Exception code: 0xC0000005 (-1073741819) ACCESS_VIOLATION.",
              "CrashByAccess", 0xC0000005}),
     [](const ::testing::TestParamInfo<Case>& info) { return Utf8FromWide(info.param.mode); });
