@@ -66,9 +66,14 @@ bool CrashReporter::GetOption(std::uint32_t index) const {
 }
 
 void CrashReporter::SetReportFolder(KPString* path) {
+    // An empty path names no folder (a lone separator would be the drive's
+    // root): the folder stays as it was.
+    if (path->Length() == 0) {
+        return;
+    }
     folder_.AssignString(path);
-    const PooledString& text = folder_.Text();
-    if (text.empty() || (text.back() != '\\' && text.back() != '/')) {
+    const char last = folder_.Text().back();
+    if (last != '\\' && last != '/') {
         folder_.AppendChars("\\", 1);
     }
 }
@@ -111,7 +116,16 @@ bool CrashReporter::Install(bool enable) {
         }
     } else if (!enable && installed_) {
         installed_ = false;
-        SetUnhandledExceptionFilter(previousFilter_);
+        CrashReporter* newer = CurrentCrashReporter;
+        if (newer != nullptr && newer != this && newer->installed_) {
+            // A newer reporter holds the registration: it stays, and what
+            // this one replaced becomes the newer one's previous filter.
+            if (newer->previousFilter_ == nullptr) {
+                newer->previousFilter_ = previousFilter_;
+            }
+        } else {
+            SetUnhandledExceptionFilter(previousFilter_);
+        }
         previousFilter_ = nullptr;
     }
     return true;

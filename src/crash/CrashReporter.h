@@ -46,7 +46,8 @@ public:
     bool GetHandled() const { return GetOption(Handled); }
 
     // The folder gets a trailing backslash unless it ends in a separator;
-    // the names of the next crash are built from it.
+    // the names of the next crash are built from it. An empty path changes
+    // nothing.
     void SetReportFolder(KPString* path);
     void SetReportBaseNames(KPString* report, KPString* dump);
     const ComString& ReportFolder() const { return folder_; }
