@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int kModules = 100;
-constexpr int kRuns = 5;
+constexpr int kRuns = 3;
 
 EXCEPTION_RECORD g_record;
 CONTEXT g_context;

@@ -38,15 +38,16 @@ ComString ReportName(const ComString& folder, const ComString& baseName,
     return name;
 }
 
-}  // namespace
-
-static ComString ExecutableDirectory() {
+// The running executable's folder, with its trailing separator.
+ComString ExecutableDirectory() {
     ComString path;
     ComString directory;
     GetModuleFilePath(&path);
     GetPathDirectory(path, &directory);
     return directory;
 }
+
+}  // namespace
 
 void CrashReporter::WriteLine(const char* text) {
     reportFile_.WriteLine(text, static_cast<std::uint32_t>(std::strlen(text)));

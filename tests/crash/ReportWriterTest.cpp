@@ -81,7 +81,7 @@ std::size_t IndexOf(const std::vector<std::string>& lines, const std::string& li
 
 // The bytes a hex-dump section shows, by address.
 std::vector<std::pair<DWORD, unsigned>> DumpedBytes(const std::vector<std::string>& lines,
-                                                   std::size_t first, unsigned groupBytes) {
+                                                   std::size_t first) {
     std::vector<std::pair<DWORD, unsigned>> bytes;
     const std::regex row("0x([0-9a-f]{8})   ((?:[0-9a-f]+ )+)");
     for (std::size_t i = first; i < lines.size(); ++i) {
@@ -95,7 +95,6 @@ std::vector<std::pair<DWORD, unsigned>> DumpedBytes(const std::vector<std::strin
         for (std::size_t d = 0; d < digits.size(); d += 2) {
             bytes.emplace_back(address++, std::stoul(digits.substr(d, 2), nullptr, 16));
         }
-        (void)groupBytes;
     }
     return bytes;
 }
@@ -204,7 +203,7 @@ TEST_F(ReportWriterTest, StackDataShowsTheCallersFrameAsInMemory) {
     const std::vector<std::string> lines = WriteCaught();
     const std::size_t heading = IndexOf(lines, "Stack data: (ESP is 0x" + Hex8(g_context.Esp) + ")");
     ASSERT_LT(heading, lines.size());
-    const auto bytes = DumpedBytes(lines, heading + 1, 4);
+    const auto bytes = DumpedBytes(lines, heading + 1);
     ASSERT_EQ(bytes.size(), 768u);
     EXPECT_EQ(bytes.front().first, g_context.Esp - 384);
     for (std::size_t i = 0; i < kMarkerBytes; ++i) {
@@ -221,7 +220,7 @@ TEST_F(ReportWriterTest, InstructionDataHoldsTheFaultingInstruction) {
     const std::size_t heading =
         IndexOf(lines, "Instruction data: (EIP is 0x" + Hex8(g_context.Eip) + ")");
     ASSERT_LT(heading, lines.size());
-    const auto bytes = DumpedBytes(lines, heading + 1, 1);
+    const auto bytes = DumpedBytes(lines, heading + 1);
     ASSERT_EQ(bytes.size(), 256u);
     EXPECT_EQ(bytes.front().first, g_context.Eip - 128);
     const auto at = bytes.begin() + 128;
@@ -268,7 +267,7 @@ TEST_F(ReportWriterTest, InstructionDataStopsAtUnreadablePagesAndKeepsTheLastSho
         const std::vector<std::string> lines = WriteAndRead(context, g_record);
         const std::size_t heading = IndexOf(lines, "Instruction data: (EIP is 0x" + Hex8(c.eip) + ")");
         ASSERT_LT(heading, lines.size());
-        const auto bytes = DumpedBytes(lines, heading + 1, 1);
+        const auto bytes = DumpedBytes(lines, heading + 1);
         ASSERT_EQ(bytes.size(), c.count) << Hex8(c.eip);
         EXPECT_EQ(bytes.front().first, c.firstAddress);
         for (const auto& byte : bytes) {
@@ -289,15 +288,15 @@ TEST_F(ReportWriterTest, UnreadableCodeAndStackSayWhy) {
 }
 
 TEST_F(ReportWriterTest, StackNearItsBaseEndsWithAShortLine) {
-    const NT_TIB* block = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+    const DWORD stackBase = CrashSite::OfCurrentThread().stackBase;
     CONTEXT context = g_context;
-    context.Esp = reinterpret_cast<DWORD>(block->StackBase) - 100;
+    context.Esp = stackBase - 100;
     const std::vector<std::string> lines = WriteAndRead(context, g_record);
     const std::size_t heading = IndexOf(lines, "Stack data: (ESP is 0x" + Hex8(context.Esp) + ")");
     ASSERT_LT(heading, lines.size());
-    const auto bytes = DumpedBytes(lines, heading + 1, 4);
+    const auto bytes = DumpedBytes(lines, heading + 1);
     EXPECT_EQ(bytes.size(), 484u);
-    EXPECT_EQ(bytes.back().first, reinterpret_cast<DWORD>(block->StackBase) - 1);
+    EXPECT_EQ(bytes.back().first, stackBase - 1);
     EXPECT_TRUE(std::regex_match(lines[heading + 16],
                                  std::regex("0x" + Hex8(context.Esp + 96) + "   [0-9a-f]{8} ")))
         << lines[heading + 16];
