@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -342,6 +343,52 @@ TEST_F(ReportWriterTest, ARewrittenReportKeepsNoStaleTailAndLookupsWorkAgain) {
     const std::size_t heading = IndexOf(lines, "Call stack:");
     ASSERT_LT(heading + 1, lines.size());
     EXPECT_EQ(lines[heading + 1].rfind("FaultInKnownFunction() + ", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The stream types a dump's directory lists.
+std::vector<std::uint32_t> DumpStreamTypes(const std::string& dump) {
+    std::vector<std::uint32_t> types;
+    auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        if (at + 4 <= dump.size()) {
+            std::memcpy(&value, dump.data() + at, 4);
+        }
+        return value;
+    };
+    for (std::uint32_t i = 0; i < word(8); ++i) {
+        types.push_back(word(word(12) + i * 12));
+    }
+    return types;
+}
+
+TEST_F(ReportWriterTest, ADumpReplacesAnOlderFileOfItsNameAndFullMemoryAddsTheMemoryStream) {
+    constexpr std::uint32_t kMemory64ListStream = 9;
+    reporter_.BuildReportNames();
+    const std::wstring path = WideFromUtf8(reporter_.DumpFileName().Text().c_str());
+    const std::string stale(8 << 20, 'J');
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, stale.data(), static_cast<DWORD>(stale.size()), &written, nullptr);
+    CloseHandle(file);
+
+    EXCEPTION_POINTERS pointers{&g_record, &g_context};
+    reporter_.WriteMiniDump(&pointers);
+    const std::string normal = ReadWholeFile(path);
+    ASSERT_GE(normal.size(), 32u);
+    EXPECT_EQ(normal.substr(0, 4), "MDMP");
+    EXPECT_LT(normal.size(), stale.size());
+    EXPECT_NE(normal.back(), 'J');
+    const std::vector<std::uint32_t> normalTypes = DumpStreamTypes(normal);
+    EXPECT_EQ(std::count(normalTypes.begin(), normalTypes.end(), kMemory64ListStream), 0);
+
+    reporter_.SetOption(FullMemoryDump, true);
+    reporter_.WriteMiniDump(&pointers);
+    const std::vector<std::uint32_t> fullTypes = DumpStreamTypes(ReadWholeFile(path));
+    EXPECT_EQ(std::count(fullTypes.begin(), fullTypes.end(), kMemory64ListStream), 1);
 }
 
 }  // namespace
