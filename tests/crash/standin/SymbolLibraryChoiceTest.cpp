@@ -9,6 +9,7 @@
 #include "CrashTestSupport.h"
 #include "crash/CrashReporter.h"
 #include "crash/DebugLibraries.h"
+#include "crash/ProcessMemoryInfo.h"
 
 // What the report's call stack becomes with an old symbol library (a
 // stand-in DbgHelp.dll 5.0 beside the program, run with dbghelp=n,b) and
@@ -95,6 +96,17 @@ TEST(WithoutDbgHelp, TheFramePointerWalkStopsAtFiveHundredFrames) {
     EXPECT_EQ(rows, 500u);
     EXPECT_EQ(lines[note + 3 + rows], "");
     EXPECT_EQ(lines[note + 4 + rows].rfind("Stack data: (ESP is 0x", 0), 0u);
+}
+
+TEST(WithoutPsapi, MemoryFiguresAreZeroAndEachReadingTriesOnce) {
+    ASSERT_EQ(LoadLibraryA("psapi.dll"), nullptr) << "run with psapi=";
+    ProcessMemoryInfo memory;
+    ProcessMemoryInfo::Values copy = {1, 1, 1, 1, 1};
+    EXPECT_FALSE(memory.Refresh(&copy));
+    EXPECT_EQ(copy.workingSet, 0u);
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(memory.WorkingSet(), 0u);  // returns: one attempt a call
+    }
 }
 
 }  // namespace
