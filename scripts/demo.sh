@@ -19,3 +19,7 @@ wine plughost.exe --phase 1 DebugUnlock.dll
 echo
 echo "== plug-in started late (phase 4) =="
 wine plughost.exe --phase 4 DebugUnlock.dll
+echo
+echo "== a crash after the plug-in started: the kit's crash reporter writes and shows its report =="
+# The process ends with the access violation's code; the demo goes on.
+wine plughost.exe --crash --report-folder 'crash-reports' DebugUnlock.dll || true

@@ -1,3 +1,6 @@
+#include "crash/DebugLibraries.h"
+#include "crash/ProcessMemoryInfo.h"
+#include "crash/StackDescriber.h"
 #include "filesystem/WideDirectoryEntryPoints.h"
 #include "filesystem/WideFileEntryPoints.h"
 #include "memory/LibraryAllocator.h"
@@ -31,7 +34,12 @@ PoolSet g_unusedPoolSet;
 LibraryAllocator g_libraryAllocator;
 
 // 5. Crash reporting: the clean-up of the symbol-library table and of the
-//    process-memory library.
+//    process-memory library (both empty until their first use), and the
+//    cache of address descriptions, whose strings must go before the
+//    allocator does.
+DebugLibraries g_debugLibraries;
+ProcessMemoryLibrary g_processMemoryLibrary;
+AddressDescriptionCache g_addressDescriptionCache;
 
 // 6. TryEnterCriticalSection, looked up for CriticalSection::TryLock.
 TryEnterLoader g_tryEnterLoader;

@@ -39,6 +39,14 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
                 return false;
             }
             ++i;
+        } else if (std::strcmp(argument, "--crash") == 0) {
+            options.crash = true;
+        } else if (std::strcmp(argument, "--report-folder") == 0) {
+            if (i + 1 == argc) {
+                error = "--report-folder needs a folder";
+                return false;
+            }
+            options.reportFolder = argv[++i];
         } else if (argument[0] == '-' && argument[1] == '-') {
             error = std::string("unknown option ") + argument;
             return false;
@@ -53,15 +61,22 @@ bool ParseOptions(int argc, char** argv, Options& options, std::string& error) {
         error = "no plug-in given";
         return false;
     }
+    if (!options.reportFolder.empty() && !options.crash) {
+        error = "--report-folder goes with --crash";
+        return false;
+    }
     return true;
 }
 
 const char* UsageText() {
     return "usage: plughost [--phase N] PLUGIN.dll\n"
+           "       plughost [--phase N] --crash [--report-folder DIR] PLUGIN.dll\n"
            "       plughost --help\n"
            "  Loads PLUGIN.dll into the reference host, connects and starts its\n"
            "  director with the framework in phase N (1 to 8, default 1), runs the\n"
-           "  remaining phases and reports what the plug-in did.\n"
+           "  remaining phases and reports what the plug-in did. With --crash it\n"
+           "  then installs a crash reporter, faults, and shows the report written\n"
+           "  into DIR (default: plughost's folder).\n"
            "exit codes: 0 done, 1 bad command line, 2 no such file, 3 not loadable,\n"
            "  4 no KPDllGetKPCOMDirector export, 5 protocol broken, 6 unload failed\n";
 }

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <string>
 
+#include "CrashOnRequest.h"
 #include "DirectorSession.h"
 #include "ExitCode.h"
 #include "Options.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
         DirectorSession session(plugin.Export(), plugin.FullPath(), options.startPhase);
         if (!session.Run()) {
             return Complain(kExitProtocolBroken, "protocol broken: " + session.Error());
+        }
+        if (options.crash) {
+            CrashOnRequest(options.reportFolder);
         }
     }
     if (!plugin.Unload()) {

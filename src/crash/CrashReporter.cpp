@@ -1,0 +1,194 @@
+#include "crash/CrashReporter.h"
+
+#include "crash/DebugHelpers.h"
+#include "filesystem/ModulePath.h"
+#include "filesystem/PathSplitting.h"
+#include "message/MessageDelivery.h"
+#include "sysinfo/Timer.h"
+
+CrashReporter* CurrentCrashReporter = nullptr;
+
+namespace {
+
+constexpr std::uint32_t kOptionCount = 8;
+constexpr std::uint32_t kPauseMilliseconds = 1000;
+// The helper thread's stack: room for the symbol library and the dump writer.
+constexpr SIZE_T kHelperStackBytes = 1024 * 1024;
+// How long the faulting thread waits for the helper. A crash inside a lock
+// that the helper needs would otherwise keep the process from ever ending.
+constexpr DWORD kHelperPatienceMs = 120000;
+
+}  // namespace
+
+// What the helper thread needs: the reporter, the exception and the thread
+// it happened on.
+struct CrashReporter::CrashJob {
+    CrashReporter* reporter;
+    EXCEPTION_POINTERS* pointers;
+    CrashSite site;
+};
+
+CrashReporter::CrashReporter()
+    : reportBaseName_("Exception Report"), dumpBaseName_("Minidump") {
+    options_.fill(true);
+    options_[FullMemoryDump] = false;
+    options_[Handled] = false;
+    ComString executable;
+    GetModuleFilePath(&executable);
+    GetPathDirectory(executable, &folder_);
+    reportFileName_ = reportBaseName_;
+    reportFileName_.AppendChars(".txt", 4);
+    dumpFileName_ = dumpBaseName_;
+    dumpFileName_.AppendChars(".mdmp", 5);
+    CurrentCrashReporter = this;
+    Install(true);
+}
+
+CrashReporter::~CrashReporter() {
+    Install(false);
+    // A newer reporter stays the current one.
+    if (CurrentCrashReporter == this) {
+        CurrentCrashReporter = nullptr;
+    }
+    for (CrashListener* listener : listeners_) {
+        listener->Release();
+    }
+}
+
+void CrashReporter::SetOption(std::uint32_t index, bool value) {
+    if (index < kOptionCount) {
+        options_[index] = value;
+    }
+}
+
+bool CrashReporter::GetOption(std::uint32_t index) const {
+    return index < kOptionCount && options_[index];
+}
+
+void CrashReporter::SetReportFolder(KPString* path) {
+    // An empty path names no folder (a lone separator would be the drive's
+    // root): the folder stays as it was.
+    if (path->Length() == 0) {
+        return;
+    }
+    folder_.AssignString(path);
+    const char last = folder_.Text().back();
+    if (last != '\\' && last != '/') {
+        folder_.AppendChars("\\", 1);
+    }
+}
+
+void CrashReporter::SetReportBaseNames(KPString* report, KPString* dump) {
+    reportBaseName_.AssignString(report);
+    dumpBaseName_.AssignString(dump);
+}
+
+void CrashReporter::AddListener(CrashListener* listener) {
+    listener->AddRef();
+    listeners_.push_back(listener);
+}
+
+void CrashReporter::RemoveListener(CrashListener* listener) {
+    for (auto entry = listeners_.begin(); entry != listeners_.end();) {
+        if (*entry == listener) {
+            entry = listeners_.erase(entry);
+            listener->Release();
+        } else {
+            ++entry;
+        }
+    }
+}
+
+void CrashReporter::Notify(std::uint32_t code) {
+    DeliverMessage(code, listeners_, [](CrashListener* listener, KPMessage* message) {
+        listener->OnCrashMessage(message);
+    });
+}
+
+bool CrashReporter::Install(bool enable) {
+    if (enable && !installed_) {
+        installed_ = true;
+        previousFilter_ = SetUnhandledExceptionFilter(&CrashFilterEntry);
+        // An earlier reporter's registration is ours too: handing the crash
+        // to it would run this filter again.
+        if (previousFilter_ == &CrashFilterEntry) {
+            previousFilter_ = nullptr;
+        }
+    } else if (!enable && installed_) {
+        installed_ = false;
+        CrashReporter* newer = CurrentCrashReporter;
+        if (newer != nullptr && newer != this && newer->installed_) {
+            // A newer reporter holds the registration: it stays, and what
+            // this one replaced becomes the newer one's previous filter.
+            if (newer->previousFilter_ == nullptr) {
+                newer->previousFilter_ = previousFilter_;
+            }
+        } else {
+            SetUnhandledExceptionFilter(previousFilter_);
+        }
+        previousFilter_ = nullptr;
+    }
+    return true;
+}
+
+void CrashReporter::WriteCrashFilesFor(EXCEPTION_POINTERS* pointers, const CrashSite& site) {
+    BuildReportNames();
+    Notify(CrashReportBegin);
+    WriteMiniDumpFor(pointers, site);
+    WriteReportFor(pointers, site);
+    Notify(CrashReportEnd);
+}
+
+DWORD WINAPI CrashReporter::RunCrashJob(void* job) {
+    const CrashJob& crash = *static_cast<const CrashJob*>(job);
+    crash.reporter->WriteCrashFilesFor(crash.pointers, crash.site);
+    return 0;
+}
+
+void CrashReporter::WriteCrashFiles(EXCEPTION_POINTERS* pointers) {
+    CrashJob job{this, pointers, CrashSite::OfCurrentThread()};
+    // The helper names this thread through a handle of its own.
+    if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
+                         &job.site.thread, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+        job.site.thread = nullptr;
+    }
+    HANDLE helper = job.site.thread == nullptr
+                        ? nullptr
+                        : CreateThread(nullptr, kHelperStackBytes, &RunCrashJob, &job,
+                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (helper != nullptr) {
+        WaitForSingleObject(helper, kHelperPatienceMs);
+        CloseHandle(helper);
+    } else {
+        // No helper to be had: do what this thread's stack allows.
+        WriteCrashFilesFor(pointers, CrashSite::OfCurrentThread());
+    }
+    if (job.site.thread != nullptr) {
+        CloseHandle(job.site.thread);
+    }
+}
+
+LONG CrashReporter::HandleException(EXCEPTION_POINTERS* pointers) {
+    // A fault while the files are written goes to the previous filter.
+    SetUnhandledExceptionFilter(previousFilter_);
+    WriteCrashFiles(pointers);
+    SetUnhandledExceptionFilter(&CrashFilterEntry);
+    Timer(Milliseconds).WaitFor(kPauseMilliseconds);
+    return AnswerAfterCrash(GetHandled(), IsDebuggerAttached(), previousFilter_, pointers);
+}
+
+LONG AnswerAfterCrash(bool handled, bool debuggerAttached, LPTOP_LEVEL_EXCEPTION_FILTER previous,
+                      EXCEPTION_POINTERS* pointers) {
+    if (handled) {
+        return EXCEPTION_EXECUTE_HANDLER;
+    }
+    if (debuggerAttached) {
+        return previous != nullptr ? previous(pointers) : EXCEPTION_CONTINUE_SEARCH;
+    }
+    TerminateAfterCrash();
+}
+
+LONG WINAPI CrashFilterEntry(EXCEPTION_POINTERS* pointers) {
+    CrashReporter* reporter = CurrentCrashReporter;
+    return reporter == nullptr ? EXCEPTION_CONTINUE_SEARCH : reporter->HandleException(pointers);
+}

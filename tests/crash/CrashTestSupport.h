@@ -1,0 +1,39 @@
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// A folder of its own for one test, under the system's temporary folder,
+// removed with everything in it at the end. The name has characters outside
+// ASCII and outside the ANSI code page, so every path the reporter builds
+// from it must reach the system whole.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::wstring& leaf = L"crash-\u00e9t\u00e9-\u0416");
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::wstring& Wide() const { return wide_; }  // ends in a backslash
+    std::string Utf8() const;                             // ends in a backslash
+
+    // Creates a file of the given text; name is relative to the folder.
+    void MakeFile(const std::wstring& name, const std::string& text = "x") const;
+    bool Exists(const std::wstring& name) const;
+    // The plain file names in the folder, sorted.
+    std::vector<std::wstring> Names() const;
+
+private:
+    std::wstring wide_;
+};
+
+std::string Utf8FromWide(const std::wstring& text);
+std::wstring WideFromUtf8(const std::string& text);
+
+// The whole content of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::wstring& path);
+// The lines of a text, split at CR LF.
+std::vector<std::string> SplitCrLfLines(const std::string& text);
+std::string Hex8(unsigned long value);
