@@ -5,7 +5,10 @@
 #
 # kp::support brings the kit's headers, the library and the start-up list's
 # object, which builds the kit's global objects at load and so must be
-# linked whole, ahead of the library.
+# linked whole, ahead of the library. Code built on the kit is compiled, as
+# the kit is, with function-local statics that take no guard lock (the
+# runtime's guard lock is a semaphore that a plug-in would keep open after
+# every unload).
 
 get_filename_component(_kp_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
 
@@ -18,6 +21,7 @@ if(NOT TARGET kp::support)
     set_target_properties(kp::support PROPERTIES
         INTERFACE_INCLUDE_DIRECTORIES "${_kp_prefix}/include/kpsupport"
         INTERFACE_COMPILE_FEATURES cxx_std_17
+        INTERFACE_COMPILE_OPTIONS -fno-threadsafe-statics
         INTERFACE_LINK_LIBRARIES
             "${_kp_prefix}/lib/kpsupport/StartupList.obj;kp::support_library;wsock32")
 endif()
