@@ -45,19 +45,45 @@ SIZE_T BusyHeapBytes() {
     return total;
 }
 
+// Handles open in the process. GetProcessHandleCount answers 0 under Wine,
+// so every handle value is probed; both Windows and Wine hand out the lowest
+// free value, so a range far above what the test process uses is enough.
+DWORD OpenHandleCount() {
+    constexpr ULONG_PTR kLastProbed = 0x10000;
+    DWORD count = 0;
+    for (ULONG_PTR value = 4; value <= kLastProbed; value += 4) {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags)) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// Every load of the plug-in registers its unwind tables with the compiler
+// runtime it carries (libgcc), whose registry creates a semaphore for its
+// lock on the first registration and never closes it. Nothing outside
+// libgcc can reach that handle, so each load keeps it.
+constexpr DWORD kHandlesKeptByTheUnwindRegistry = 1;
+
 }  // namespace
 
-// Measured from the host's side: the heap after 40 loads, each with its
-// director, and unloads is what it was after the first. (Each load runs the
-// timer calibration, so a longer run belongs to a measurement, not a test.)
-TEST_F(PluginTest, RepeatedLoadingKeepsNoHeapMemory) {
+// Measured from the host's side: the heap and the open handles after 40
+// loads, each with its director, and unloads are what they were after the
+// first, but for the unwind registry's semaphore. (Each load runs the timer
+// calibration, so a longer run belongs to a measurement, not a test.)
+TEST_F(PluginTest, RepeatedLoadingKeepsNoHeapMemoryAndNoHandlesOfItsOwn) {
+    constexpr int kLoads = 40;
     ASSERT_TRUE(Plugin().Unload());
     ASSERT_TRUE(Plugin().Load());
-    const SIZE_T before = BusyHeapBytes();
-    for (int load = 0; load < 40; ++load) {
+    const SIZE_T heapBefore = BusyHeapBytes();
+    const DWORD handlesBefore = OpenHandleCount();
+    for (int load = 0; load < kLoads; ++load) {
         ASSERT_TRUE(Plugin().Unload());
         ASSERT_TRUE(Plugin().Load());
         ASSERT_NE(Plugin().Director(), nullptr);
     }
-    EXPECT_LE(BusyHeapBytes(), before + 1024) << "about 19 KB a load would show as 760 KB";
+    EXPECT_LE(BusyHeapBytes(), heapBefore + 1024) << "about 19 KB a load would show as 760 KB";
+    EXPECT_LE(OpenHandleCount(), handlesBefore + kLoads * kHandlesKeptByTheUnwindRegistry + 4)
+        << "one more handle a load would show as " << kLoads << " more";
 }
