@@ -196,12 +196,5 @@ bool RemoveDirectoryTree(const ComString& path, bool recursive) {
 }
 
 bool MoveDirectory(const ComString& from, const ComString& to) {
-    const bool wide = Entries().moveFileExW != nullptr;
-    const SystemPath source = CallPath(from, wide);
-    const SystemPath target = CallPath(to, wide);
-    if (!source.Valid() || !target.Valid()) {
-        return false;
-    }
-    return wide ? Entries().moveFileExW(source.Wide(), target.Wide(), MOVEFILE_COPY_ALLOWED) != FALSE
-                : MoveFileA(source.Ansi(), target.Ansi()) != FALSE;
+    return MovePath(from, to, Entries().moveFileExW);
 }

@@ -190,14 +190,7 @@ bool DeleteFileAt(const ComString& path) {
 }
 
 bool MoveFileTo(const ComString& from, const ComString& to) {
-    const bool wide = Entries().moveFileExW != nullptr;
-    const SystemPath source = CallPath(from, wide);
-    const SystemPath target = CallPath(to, wide);
-    if (!source.Valid() || !target.Valid()) {
-        return false;
-    }
-    return wide ? Entries().moveFileExW(source.Wide(), target.Wide(), MOVEFILE_COPY_ALLOWED) != FALSE
-                : MoveFileA(source.Ansi(), target.Ansi()) != FALSE;
+    return MovePath(from, to, Entries().moveFileExW);
 }
 
 bool CopyFileTo(const ComString& from, const ComString& to, bool overwrite) {
