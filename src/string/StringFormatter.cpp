@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "string/IntegerDigits.h"
 #include "text/CharacterUnits.h"
 #include "text/Utf8Sequence.h"
 
@@ -246,20 +247,6 @@ char* AppendDecimal(char* cursor, int value) {
     return cursor;
 }
 
-// The runtime names every 64-bit size I64, whether the format said I64 or ll.
-const char* SizeLetters(ArgumentSize size) {
-    switch (size) {
-    case ArgumentSize::kShort:
-        return "h";
-    case ArgumentSize::kLong:
-        return "l";
-    case ArgumentSize::kLongLong:
-        return "I64";
-    default:
-        return "";
-    }
-}
-
 std::string_view AlternatePrefix(char conversion) {
     switch (conversion) {
     case 'x':
@@ -336,7 +323,7 @@ private:
     const char* ReadSize(const char* cursor, Specification& spec);
     bool FormatConversion(const Specification& spec);
 
-    Field IntegerField(const Specification& spec, std::uint64_t magnitude, bool negative);
+    Field IntegerField(const Specification& spec, std::uint64_t magnitude);
     Field SignedIntegerField(const Specification& spec);
     Field UnsignedIntegerField(const Specification& spec);
     Field FloatingField(const Specification& spec);
@@ -508,27 +495,16 @@ bool Formatter::FormatConversion(const Specification& spec) {
     }
 }
 
-// The runtime renders only the digits of the magnitude, from a format of
-// the size letters and the conversion (u for a negative value); sign,
-// prefix and padding are laid around them here. Inline: it lies on the path
-// of every integer conversion, where a call would cost more than the work
-// around the digits.
-inline Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude,
-                                     bool negative) {
-    char reduced[8];
-    char* end = AppendText(reduced, "%");
-    end = AppendText(end, SizeLetters(spec.size));
-    *end++ = negative ? 'u' : spec.conversion;
-    *end = '\0';
-
-    // 64 bytes hold the digits of any 64-bit value in any base.
-    char* digits = number_.Reserve(kNumberStackCapacity);
-    const int written = spec.size == ArgumentSize::kLongLong
-                            ? std::sprintf(digits, reduced, static_cast<unsigned long long>(magnitude))
-                            : std::sprintf(digits, reduced, static_cast<unsigned int>(magnitude));
+// The digits of the magnitude are the library's own, byte for byte what
+// the runtime's sprintf writes for them; sign, prefix and padding are laid
+// around them here. Inline: it lies on the path of every integer
+// conversion, where a call would cost more than the work around the digits.
+inline Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude) {
+    char* const end = number_.Reserve(kNumberStackCapacity) + kLongestIntegerDigits;
+    const char* const digits = WriteIntegerDigits(end, magnitude, spec.conversion);
     Field field;
     field.text = digits;
-    field.length = RenderedLength(written);
+    field.length = static_cast<std::size_t>(end - digits);
     field.asciiOnly = true;
     field.precisionSetsDigits = true;
     return field;
@@ -540,13 +516,13 @@ Field Formatter::SignedIntegerField(const Specification& spec) {
     // Negated as unsigned, so the most negative value has a magnitude too.
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    Field field = IntegerField(spec, magnitude, negative);
+    Field field = IntegerField(spec, magnitude);
     field.sign = SignFor(spec, negative);
     return field;
 }
 
 Field Formatter::UnsignedIntegerField(const Specification& spec) {
-    Field field = IntegerField(spec, arguments_.NextUnsigned(spec.size), false);
+    Field field = IntegerField(spec, arguments_.NextUnsigned(spec.size));
     if (spec.alternate) {
         field.prefix = AlternatePrefix(spec.conversion);
     }
