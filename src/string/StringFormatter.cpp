@@ -271,6 +271,8 @@ char SignFor(const Specification& spec, bool negative) {
     return spec.spaceSign ? ' ' : '\0';
 }
 
+std::size_t SignLength(const Field& field) { return field.sign != '\0' ? 1 : 0; }
+
 // How many characters count lacks to reach a width or precision; an absent
 // one (zero or negative) asks for none.
 std::size_t Shortfall(int wanted, std::size_t count) {
@@ -333,6 +335,8 @@ private:
     void StoreBytesWritten();
 
     void EmitField(const Specification& spec, const Field& field);
+    void LayOutField(const Specification& spec, const Field& field, std::size_t zeros,
+                     std::size_t pad);
 
     ArgumentReader arguments_;
     StackFirstBuffer<kOutputStackCapacity> output_;
@@ -603,25 +607,32 @@ void Formatter::StoreBytesWritten() {
 
 // Widths and precisions count UTF-8 characters. Only a width needs the
 // characters of a text counted: without one the count serves the zeros of
-// digits alone, and digits are one byte each. The whole field is written in
-// one piece of the output. Zero padding goes after the sign and before the
-// prefix; left-justified fields pad on the right.
-void Formatter::EmitField(const Specification& spec, const Field& field) {
+// digits alone, and digits are one byte each. Most fields have nothing laid
+// around them and are copied as they stand, in line; the others are laid
+// out apart, so that the common path stays small.
+inline void Formatter::EmitField(const Specification& spec, const Field& field) {
     const bool countsChars = spec.width > 0 && !field.asciiOnly;
     const std::size_t chars =
         countsChars ? CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8)
                     : field.length;
     const std::size_t zeros = field.precisionSetsDigits ? Shortfall(spec.precision, chars) : 0;
-    const std::size_t signLength = field.sign != '\0' ? 1 : 0;
-    const std::size_t laidAround = signLength + field.prefix.size() + zeros;
+    const std::size_t laidAround = SignLength(field) + field.prefix.size() + zeros;
     const std::size_t pad = Shortfall(spec.width, chars + laidAround);
     if (pad + laidAround == 0) {
-        output_.Append(field.text, field.length);  // nothing to lay around the text
+        output_.Append(field.text, field.length);
         return;
     }
-    const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
+    LayOutField(spec, field, zeros, pad);
+}
 
-    char* cursor = output_.Extend(pad + laidAround + field.length);
+// The whole field is written in one piece of the output. Zero padding goes
+// after the sign and before the prefix; left-justified fields pad on the
+// right.
+void Formatter::LayOutField(const Specification& spec, const Field& field, std::size_t zeros,
+                            std::size_t pad) {
+    const std::size_t signLength = SignLength(field);
+    const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
+    char* cursor = output_.Extend(pad + signLength + field.prefix.size() + zeros + field.length);
     if (!spec.zeroPad) {
         cursor = FillBytes(cursor, ' ', leadingPad);
     }
