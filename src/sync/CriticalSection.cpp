@@ -5,6 +5,20 @@
 #include "director/DestructorSlot.h"
 #include "sync/TryEnterLoader.h"
 
+namespace {
+
+using SetSpinCountFunction = DWORD(WINAPI*)(CRITICAL_SECTION*, DWORD);
+
+// SetCriticalSectionSpinCount where the system has it (Windows 95 has not):
+// looked up rather than imported, so that the library still loads there.
+// Kernel32 is always loaded, and the locks are built before TryEnterLoader.
+SetSpinCountFunction FindSetSpinCount() {
+    return reinterpret_cast<SetSpinCountFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetCriticalSectionSpinCount")));
+}
+
+}  // namespace
+
 CriticalSection::CriticalSection()
     : record_(static_cast<Record*>(std::calloc(1, sizeof(Record)))) {
     if (record_ == nullptr) {
@@ -12,6 +26,9 @@ CriticalSection::CriticalSection()
         RaiseException(STATUS_NO_MEMORY, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     }
     InitializeCriticalSection(&record_->section);
+    if (const SetSpinCountFunction setSpinCount = FindSetSpinCount()) {
+        setSpinCount(&record_->section, kSpinCount);
+    }
 }
 
 CriticalSection::~CriticalSection() {

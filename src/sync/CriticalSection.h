@@ -4,11 +4,20 @@
 
 // A recursive Win32 critical section that counts how deeply it is held.
 //
+// The library's sections guard the block pools and the page supply, whose
+// holders keep them for a few pointer operations, far less than it costs to
+// sleep in the system and be woken: each carries a spin count, so that a
+// thread that finds one taken spins a while before it sleeps. The system
+// drops the count where there is one processor.
+//
 // The table of virtual operations is a contract: callers reach Lock and
 // Unlock both by name and through slots 1 and 2, so the slot order below
 // must not change.
 class CriticalSection {
 public:
+    // The system's own spin before a contended enter sleeps.
+    static constexpr DWORD kSpinCount = 4000;
+
     CriticalSection();
     ~CriticalSection();
 

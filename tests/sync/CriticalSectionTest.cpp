@@ -43,6 +43,21 @@ TEST(CriticalSection, CountsRecursiveLocksAndReleasesAtZero) {
     EXPECT_TRUE(locked);
 }
 
+// Where another processor can let a section go, the system keeps the spin
+// count it was given; with one processor it drops it.
+TEST(CriticalSection, CarriesASpinCountWhereAnotherProcessorCanRelease) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    if (system.dwNumberOfProcessors < 2) {
+        GTEST_SKIP() << "one processor";
+    }
+    CriticalSection lock;
+    CRITICAL_SECTION* section = nullptr;
+    lock.GetNativeHandle(&section);
+    // The top byte holds the system's flags.
+    EXPECT_EQ(section->SpinCount & 0x00FFFFFF, CriticalSection::kSpinCount);
+}
+
 TEST(CriticalSection, TryLockUnderContentionLeavesTheCount) {
     CriticalSection lock;
     LockHolder holder(lock);
