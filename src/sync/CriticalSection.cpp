@@ -17,6 +17,43 @@ SetSpinCountFunction FindSetSpinCount() {
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetCriticalSectionSpinCount")));
 }
 
+bool HasOtherProcessors() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwNumberOfProcessors > 1;
+}
+
+void Pause(DWORD count) {
+    for (DWORD paused = 0; paused < count; ++paused) {
+        YieldProcessor();
+    }
+}
+
+// The first try is the uncontended path. After it, while another processor
+// may release the section, the pause between tries starts at one and
+// doubles up to its longest, for the budget of pauses in all.
+bool EnterWithBackoff(CRITICAL_SECTION* section, bool otherProcessors) {
+    const TryEnterFunction tryEnter = TryEnterLoader::Function();
+    if (tryEnter == nullptr) {
+        return false;
+    }
+    if (tryEnter(section)) {
+        return true;
+    }
+    if (!otherProcessors) {
+        return false;
+    }
+    DWORD pause = 1;
+    for (DWORD spent = 0; spent < CriticalSection::kBackoffBudget; spent += pause) {
+        Pause(pause);
+        if (tryEnter(section)) {
+            return true;
+        }
+        pause = pause < CriticalSection::kLongestBackoff ? pause * 2 : pause;
+    }
+    return false;
+}
+
 }  // namespace
 
 CriticalSection::CriticalSection()
@@ -29,6 +66,7 @@ CriticalSection::CriticalSection()
     if (const SetSpinCountFunction setSpinCount = FindSetSpinCount()) {
         setSpinCount(&record_->section, kSpinCount);
     }
+    record_->otherProcessors = HasOtherProcessors();
 }
 
 CriticalSection::~CriticalSection() {
@@ -42,7 +80,9 @@ int CriticalSection::Destroy() {
 }
 
 int CriticalSection::Lock() {
-    EnterCriticalSection(&record_->section);
+    if (!EnterWithBackoff(&record_->section, record_->otherProcessors)) {
+        EnterCriticalSection(&record_->section);
+    }
     return Entered();
 }
 
