@@ -504,6 +504,7 @@ bool Formatter::FormatConversion(const Specification& spec) {
 // around them here. Inline: it lies on the path of every integer
 // conversion, where a call would cost more than the work around the digits.
 inline Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude) {
+    static_assert(kLongestIntegerDigits <= kNumberStackCapacity, "digits fit the number buffer");
     char* const end = number_.Reserve(kNumberStackCapacity) + kLongestIntegerDigits;
     const char* const digits = WriteIntegerDigits(end, magnitude, spec.conversion);
     Field field;
