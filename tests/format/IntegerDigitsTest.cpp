@@ -50,7 +50,7 @@ std::vector<std::uint64_t> EdgeValues(unsigned bits) {
     return values;
 }
 
-// Every magnitude, from one bit to sixty-four, is as likely as any other.
+// Every bit length, from one to sixty-four, is as likely as any other.
 std::vector<std::uint64_t> RandomValues(std::uint32_t seed, std::size_t count) {
     std::mt19937_64 random(seed);
     std::vector<std::uint64_t> values(count);
