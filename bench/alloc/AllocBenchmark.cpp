@@ -2,7 +2,10 @@
 // process heap and malloc/free, in one run, on one thread and on four.
 // Each step frees one block of a live working set and allocates a new one
 // of random size; the figure is nanoseconds per allocate-and-free pair,
-// the median of several repeats, and the ratio ours/peer.
+// the median of several repeats, and the ratio ours/peer. For four threads
+// the pairs of all threads share the wall time, and our figure is also
+// given as a ratio to our own single-thread figure: 1 would be four threads
+// served one after another at no cost for their contention.
 
 #include <windows.h>
 
@@ -123,7 +126,9 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-void Compare(int threadCount) {
+// Prints our figure and every peer's for threadCount threads and answers
+// our figure; with a single-thread figure of ours, also the ratio to it.
+double Compare(int threadCount, double oursOnOneThread) {
     std::vector<Workload> works;
     for (int i = 0; i < threadCount; ++i) {
         works.emplace_back(0x9E3779B9u * (i + 1), kTotalSteps / threadCount);
@@ -141,18 +146,23 @@ void Compare(int threadCount) {
     const double oursMedian = Median(ours);
     std::printf("%d thread(s), %u live blocks each, sizes 1 to %u, median of %d:\n", threadCount,
                 kLiveBlocks, kLargestSize, kRepeats);
-    std::printf("  %-20s %8.1f ns/pair\n", kOurs.name, oursMedian);
+    std::printf("  %-20s %8.1f ns/pair", kOurs.name, oursMedian);
+    if (oursOnOneThread > 0) {
+        std::printf("   ratio to ours on one thread %.2f", oursMedian / oursOnOneThread);
+    }
+    std::printf("\n");
     for (std::size_t p = 0; p < std::size(kPeers); ++p) {
         const double peerMedian = Median(peers[p]);
         std::printf("  %-20s %8.1f ns/pair   ratio ours/peer %.3f\n", kPeers[p].name, peerMedian,
                     oursMedian / peerMedian);
     }
+    return oursMedian;
 }
 
 }  // namespace
 
 int main() {
-    Compare(1);
-    Compare(kThreadCount);
+    const double oneThread = Compare(1, 0);
+    Compare(kThreadCount, oneThread);
     return 0;
 }

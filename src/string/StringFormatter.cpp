@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "string/IntegerDigits.h"
 #include "text/CharacterUnits.h"
 #include "text/Utf8Sequence.h"
 
@@ -246,20 +247,6 @@ char* AppendDecimal(char* cursor, int value) {
     return cursor;
 }
 
-// The runtime names every 64-bit size I64, whether the format said I64 or ll.
-const char* SizeLetters(ArgumentSize size) {
-    switch (size) {
-    case ArgumentSize::kShort:
-        return "h";
-    case ArgumentSize::kLong:
-        return "l";
-    case ArgumentSize::kLongLong:
-        return "I64";
-    default:
-        return "";
-    }
-}
-
 std::string_view AlternatePrefix(char conversion) {
     switch (conversion) {
     case 'x':
@@ -283,6 +270,8 @@ char SignFor(const Specification& spec, bool negative) {
     }
     return spec.spaceSign ? ' ' : '\0';
 }
+
+std::size_t SignLength(const Field& field) { return field.sign != '\0' ? 1 : 0; }
 
 // How many characters count lacks to reach a width or precision; an absent
 // one (zero or negative) asks for none.
@@ -336,7 +325,7 @@ private:
     const char* ReadSize(const char* cursor, Specification& spec);
     bool FormatConversion(const Specification& spec);
 
-    Field IntegerField(const Specification& spec, std::uint64_t magnitude, bool negative);
+    Field IntegerField(const Specification& spec, std::uint64_t magnitude);
     Field SignedIntegerField(const Specification& spec);
     Field UnsignedIntegerField(const Specification& spec);
     Field FloatingField(const Specification& spec);
@@ -346,6 +335,8 @@ private:
     void StoreBytesWritten();
 
     void EmitField(const Specification& spec, const Field& field);
+    void LayOutField(const Specification& spec, const Field& field, std::size_t zeros,
+                     std::size_t pad);
 
     ArgumentReader arguments_;
     StackFirstBuffer<kOutputStackCapacity> output_;
@@ -508,27 +499,17 @@ bool Formatter::FormatConversion(const Specification& spec) {
     }
 }
 
-// The runtime renders only the digits of the magnitude, from a format of
-// the size letters and the conversion (u for a negative value); sign,
-// prefix and padding are laid around them here. Inline: it lies on the path
-// of every integer conversion, where a call would cost more than the work
-// around the digits.
-inline Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude,
-                                     bool negative) {
-    char reduced[8];
-    char* end = AppendText(reduced, "%");
-    end = AppendText(end, SizeLetters(spec.size));
-    *end++ = negative ? 'u' : spec.conversion;
-    *end = '\0';
-
-    // 64 bytes hold the digits of any 64-bit value in any base.
-    char* digits = number_.Reserve(kNumberStackCapacity);
-    const int written = spec.size == ArgumentSize::kLongLong
-                            ? std::sprintf(digits, reduced, static_cast<unsigned long long>(magnitude))
-                            : std::sprintf(digits, reduced, static_cast<unsigned int>(magnitude));
+// The digits of the magnitude are the library's own, byte for byte what
+// the runtime's sprintf writes for them; sign, prefix and padding are laid
+// around them here. Inline: it lies on the path of every integer
+// conversion, where a call would cost more than the work around the digits.
+inline Field Formatter::IntegerField(const Specification& spec, std::uint64_t magnitude) {
+    static_assert(kLongestIntegerDigits <= kNumberStackCapacity, "digits fit the number buffer");
+    char* const end = number_.Reserve(kNumberStackCapacity) + kLongestIntegerDigits;
+    const char* const digits = WriteIntegerDigits(end, magnitude, spec.conversion);
     Field field;
     field.text = digits;
-    field.length = RenderedLength(written);
+    field.length = static_cast<std::size_t>(end - digits);
     field.asciiOnly = true;
     field.precisionSetsDigits = true;
     return field;
@@ -540,13 +521,13 @@ Field Formatter::SignedIntegerField(const Specification& spec) {
     // Negated as unsigned, so the most negative value has a magnitude too.
     const std::uint64_t magnitude =
         negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-    Field field = IntegerField(spec, magnitude, negative);
+    Field field = IntegerField(spec, magnitude);
     field.sign = SignFor(spec, negative);
     return field;
 }
 
 Field Formatter::UnsignedIntegerField(const Specification& spec) {
-    Field field = IntegerField(spec, arguments_.NextUnsigned(spec.size), false);
+    Field field = IntegerField(spec, arguments_.NextUnsigned(spec.size));
     if (spec.alternate) {
         field.prefix = AlternatePrefix(spec.conversion);
     }
@@ -627,25 +608,32 @@ void Formatter::StoreBytesWritten() {
 
 // Widths and precisions count UTF-8 characters. Only a width needs the
 // characters of a text counted: without one the count serves the zeros of
-// digits alone, and digits are one byte each. The whole field is written in
-// one piece of the output. Zero padding goes after the sign and before the
-// prefix; left-justified fields pad on the right.
-void Formatter::EmitField(const Specification& spec, const Field& field) {
+// digits alone, and digits are one byte each. Most fields have nothing laid
+// around them and are copied as they stand, in line; the others are laid
+// out apart, so that the common path stays small.
+inline void Formatter::EmitField(const Specification& spec, const Field& field) {
     const bool countsChars = spec.width > 0 && !field.asciiOnly;
     const std::size_t chars =
         countsChars ? CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8)
                     : field.length;
     const std::size_t zeros = field.precisionSetsDigits ? Shortfall(spec.precision, chars) : 0;
-    const std::size_t signLength = field.sign != '\0' ? 1 : 0;
-    const std::size_t laidAround = signLength + field.prefix.size() + zeros;
+    const std::size_t laidAround = SignLength(field) + field.prefix.size() + zeros;
     const std::size_t pad = Shortfall(spec.width, chars + laidAround);
     if (pad + laidAround == 0) {
-        output_.Append(field.text, field.length);  // nothing to lay around the text
+        output_.Append(field.text, field.length);
         return;
     }
-    const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
+    LayOutField(spec, field, zeros, pad);
+}
 
-    char* cursor = output_.Extend(pad + laidAround + field.length);
+// The whole field is written in one piece of the output. Zero padding goes
+// after the sign and before the prefix; left-justified fields pad on the
+// right.
+void Formatter::LayOutField(const Specification& spec, const Field& field, std::size_t zeros,
+                            std::size_t pad) {
+    const std::size_t signLength = SignLength(field);
+    const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
+    char* cursor = output_.Extend(pad + signLength + field.prefix.size() + zeros + field.length);
     if (!spec.zeroPad) {
         cursor = FillBytes(cursor, ' ', leadingPad);
     }

@@ -5,6 +5,57 @@
 #include "com/DestructorSlot.h"
 #include "sync/TryEnterLoader.h"
 
+namespace {
+
+using SetSpinCountFunction = DWORD(WINAPI*)(CRITICAL_SECTION*, DWORD);
+
+// SetCriticalSectionSpinCount where the system has it (Windows 95 has not):
+// looked up rather than imported, so that the library still loads there.
+// Kernel32 is always loaded, and the locks are built before TryEnterLoader.
+SetSpinCountFunction FindSetSpinCount() {
+    return reinterpret_cast<SetSpinCountFunction>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetCriticalSectionSpinCount")));
+}
+
+bool HasOtherProcessors() {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    return system.dwNumberOfProcessors > 1;
+}
+
+void Pause(DWORD count) {
+    for (DWORD paused = 0; paused < count; ++paused) {
+        YieldProcessor();
+    }
+}
+
+// The first try is the uncontended path. After it, while another processor
+// may release the section, the pause between tries starts at one and
+// doubles up to its longest, for the budget of pauses in all.
+bool EnterWithBackoff(CRITICAL_SECTION* section, bool otherProcessors) {
+    const TryEnterFunction tryEnter = TryEnterLoader::Function();
+    if (tryEnter == nullptr) {
+        return false;
+    }
+    if (tryEnter(section)) {
+        return true;
+    }
+    if (!otherProcessors) {
+        return false;
+    }
+    DWORD pause = 1;
+    for (DWORD spent = 0; spent < CriticalSection::kBackoffBudget; spent += pause) {
+        Pause(pause);
+        if (tryEnter(section)) {
+            return true;
+        }
+        pause = pause < CriticalSection::kLongestBackoff ? pause * 2 : pause;
+    }
+    return false;
+}
+
+}  // namespace
+
 CriticalSection::CriticalSection()
     : record_(static_cast<Record*>(std::calloc(1, sizeof(Record)))) {
     if (record_ == nullptr) {
@@ -12,6 +63,10 @@ CriticalSection::CriticalSection()
         RaiseException(STATUS_NO_MEMORY, EXCEPTION_NONCONTINUABLE, 0, nullptr);
     }
     InitializeCriticalSection(&record_->section);
+    if (const SetSpinCountFunction setSpinCount = FindSetSpinCount()) {
+        setSpinCount(&record_->section, kSpinCount);
+    }
+    record_->otherProcessors = HasOtherProcessors();
 }
 
 CriticalSection::~CriticalSection() {
@@ -25,7 +80,9 @@ int CriticalSection::Destroy() {
 }
 
 int CriticalSection::Lock() {
-    EnterCriticalSection(&record_->section);
+    if (!EnterWithBackoff(&record_->section, record_->otherProcessors)) {
+        EnterCriticalSection(&record_->section);
+    }
     return Entered();
 }
 

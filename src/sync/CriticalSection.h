@@ -4,11 +4,28 @@
 
 // A recursive Win32 critical section that counts how deeply it is held.
 //
+// The library's sections guard the block pools and the page supply, whose
+// holders keep them for a few pointer operations, far less than it costs to
+// sleep in the system and be woken. So a Lock that finds the section taken
+// by a thread on another processor first tries again, pausing longer each
+// time (a waiter that backs off lets the holder's next Lock through without
+// handing its data to another processor), and sleeps only once its budget
+// of pauses is spent. The section also carries a spin count, so that the
+// system spins in its own turn before sleeping. With one processor nothing
+// spins: the holder cannot run meanwhile.
+//
 // The table of virtual operations is a contract: callers reach Lock and
 // Unlock both by name and through slots 1 and 2, so the slot order below
 // must not change.
 class CriticalSection {
 public:
+    // The system's own spin before a contended enter sleeps.
+    static constexpr DWORD kSpinCount = 4000;
+    // Lock's pauses between tries: the longest, and all of them together
+    // (a millisecond or a few, as the processor's pause lasts).
+    static constexpr DWORD kLongestBackoff = 2048;
+    static constexpr DWORD kBackoffBudget = 65536;
+
     CriticalSection();
 
     CriticalSection(const CriticalSection&) = delete;
@@ -37,6 +54,7 @@ private:
     struct Record {
         CRITICAL_SECTION section;
         LONG lockCount;
+        bool otherProcessors;  // whether Lock may spin before it sleeps
     };
 
     int Entered();

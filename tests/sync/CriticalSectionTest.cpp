@@ -43,6 +43,41 @@ TEST(CriticalSection, CountsRecursiveLocksAndReleasesAtZero) {
     EXPECT_TRUE(locked);
 }
 
+// Far longer than Lock spins before it sleeps in the system.
+constexpr DWORD kLongerThanTheSpin = 300;
+
+TEST(CriticalSection, ALockWaitsBeyondItsSpinUntilTheHolderLetsGo) {
+    CriticalSection lock;
+    LockHolder holder(lock);
+    ASSERT_TRUE(holder.Holding());
+
+    int count = -1;
+    TestThread waiter([&] {
+        count = lock.Lock();
+        lock.Unlock();
+    });
+    EXPECT_FALSE(waiter.Join(kLongerThanTheSpin)) << "Lock returned while another thread held it";
+    ASSERT_TRUE(holder.Release());
+    ASSERT_TRUE(waiter.Join(kThreadPatienceMs));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(lock.GetLockCount(), 0);
+}
+
+// Where another processor can let a section go, the system keeps the spin
+// count it was given; with one processor it drops it.
+TEST(CriticalSection, CarriesASpinCountWhereAnotherProcessorCanRelease) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    if (system.dwNumberOfProcessors < 2) {
+        GTEST_SKIP() << "one processor";
+    }
+    CriticalSection lock;
+    CRITICAL_SECTION* section = nullptr;
+    lock.GetNativeHandle(&section);
+    // The top byte holds the system's flags.
+    EXPECT_EQ(section->SpinCount & 0x00FFFFFF, CriticalSection::kSpinCount);
+}
+
 TEST(CriticalSection, TryLockUnderContentionLeavesTheCount) {
     CriticalSection lock;
     LockHolder holder(lock);
