@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +168,7 @@ struct Field {
     std::string_view prefix;
     bool precisionSetsDigits = false;  // integers: precision is a minimum digit count
     bool asciiOnly = false;            // digits: one byte per character, nothing to count
+    bool spacePadOnly = false;         // infinities and NaN: padding zeros would read as digits
 };
 
 // Reads the variable arguments one at a time, in the order the format asks
@@ -535,11 +537,13 @@ Field Formatter::UnsignedIntegerField(const Specification& spec) {
 }
 
 // The runtime renders the magnitude from a format of #, the precision and
-// the conversion letter. NaN and negative zero do not compare below zero
-// and keep the runtime's own sign.
+// the conversion letter. A negative zero is marked negative like any value
+// below zero, so that its sign stands where C puts it: before padding zeros,
+// in place of a plus or space sign. A NaN keeps the runtime's rendering,
+// which shows no sign.
 Field Formatter::FloatingField(const Specification& spec) {
     double value = arguments_.NextDouble();
-    const bool negative = value < 0;
+    const bool negative = std::signbit(value) && !std::isnan(value);
     if (negative) {
         value = -value;
     }
@@ -565,6 +569,7 @@ Field Formatter::FloatingField(const Specification& spec) {
     field.text = number_.Data();
     field.length = RenderedLength(written);
     field.sign = SignFor(spec, negative);
+    field.spacePadOnly = !std::isfinite(value);
     return field;
 }
 
@@ -631,16 +636,17 @@ inline void Formatter::EmitField(const Specification& spec, const Field& field) 
 // right.
 void Formatter::LayOutField(const Specification& spec, const Field& field, std::size_t zeros,
                             std::size_t pad) {
+    const bool zeroPad = spec.zeroPad && !field.spacePadOnly;
     const std::size_t signLength = SignLength(field);
     const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
     char* cursor = output_.Extend(pad + signLength + field.prefix.size() + zeros + field.length);
-    if (!spec.zeroPad) {
+    if (!zeroPad) {
         cursor = FillBytes(cursor, ' ', leadingPad);
     }
     if (signLength != 0) {
         *cursor++ = field.sign;
     }
-    if (spec.zeroPad) {
+    if (zeroPad) {
         cursor = FillBytes(cursor, '0', leadingPad);
     }
     cursor = CopyBytes(cursor, field.prefix.data(), field.prefix.size());

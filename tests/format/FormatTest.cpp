@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "FormatTestSupport.h"
@@ -112,13 +113,45 @@ TEST(FormatText, RendersTheDocumentedCases) {
         FORMAT_CASE("%+E", "-" + RuntimeFormat("%E", 12345.678), -12345.678),
         FORMAT_CASE("%f", RuntimeFormat("%f", 1e300), 1e300),
         FORMAT_CASE("%.300f", RuntimeFormat("%.300f", 1.0 / 3), 1.0 / 3),
-        FORMAT_CASE("%+f", "+" + RuntimeFormat("%f", -0.0), -0.0),
         // Pointers in the runtime's own rendering, padded here.
         FORMAT_CASE("%p", RuntimeFormat("%p", reinterpret_cast<void*>(0x1234)),
                     reinterpret_cast<void*>(0x1234)),
         FORMAT_CASE("%-20p|",
                     RuntimeFormat("%-20s|", RuntimeFormat("%p", reinterpret_cast<void*>(0xABC)).c_str()),
                     reinterpret_cast<void*>(0xABC)),
+    };
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(c.expected, c.actual) << "format \"" << c.format << "\"";
+    }
+}
+
+// A negative zero carries its sign where C puts it, before zero padding and
+// in place of a plus or space sign; infinities and NaN are padded with
+// spaces, as zero padding would make them read as digits.
+TEST(FormatText, SignedZeroAndNonFiniteValuesAreLaidOutAsInC) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const FormatCase cases[] = {
+        FORMAT_CASE("%f", "-0.000000", -0.0),
+        FORMAT_CASE("%+f", "-0.000000", -0.0),
+        FORMAT_CASE("% f", "-0.000000", -0.0),
+        FORMAT_CASE("%08.2f", "-0000.00", -0.0),
+        FORMAT_CASE("%+08.2f", "+0000.00", 0.0),
+        FORMAT_CASE("%-8.1f|", "-0.0    |", -0.0),
+        FORMAT_CASE("%010e", "-0.000000e+00", -0.0),
+        FORMAT_CASE("%015E", "-000.000000E+00", -0.0),
+        FORMAT_CASE("%05g", "-0000", -0.0),
+        FORMAT_CASE("%+#G", "-0.00000", -0.0),
+        FORMAT_CASE("%08f", "     inf", infinity),
+        FORMAT_CASE("%08f", "    -inf", -infinity),
+        FORMAT_CASE("%+08e", "    +inf", infinity),
+        FORMAT_CASE("% 08E", "     INF", infinity),
+        FORMAT_CASE("%-08g|", "-inf    |", -infinity),
+        FORMAT_CASE("%#08.3G", "    -INF", -infinity),
+        FORMAT_CASE("%08f", "     nan", nan),
+        FORMAT_CASE("%+08G", "    +NAN", nan),
+        FORMAT_CASE("%08.1e", "     nan", -nan),
+        FORMAT_CASE("%08.1f", "000001.5", 1.5),
     };
     for (const FormatCase& c : cases) {
         EXPECT_EQ(c.expected, c.actual) << "format \"" << c.format << "\"";
