@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +21,11 @@ constexpr std::size_t kNumberStackCapacity = 64;
 // The longest sequence a UTF-8 lead byte can announce.
 constexpr std::uint32_t kLongestUtf8Char = 6;
 constexpr int kPrecisionAbsent = -1;
+// No double has more digits after the point than the smallest one, 2^-1074,
+// nor more than 767 significant digits: at this precision the runtime's
+// digits are exact and every further one is 0. The formatter writes those
+// zeros itself, so the runtime is never asked for an unbounded precision.
+constexpr int kExactFloatingPrecision = 1074;
 // What a null text argument of %s prints, as the C runtimes do.
 constexpr const char* kNullText = "(null)";
 
@@ -159,14 +165,18 @@ struct Specification {
     int precision = kPrecisionAbsent;
 };
 
-// The text of one conversion and what is laid around it.
+// The text of one conversion and what is laid around it: the sign, then
+// the prefix, zeros and text.
 struct Field {
     const char* text = "";
     std::size_t length = 0;
     char sign = '\0';  // '\0': none
+    // An alternate prefix, or the leading digits of a floating text whose
+    // zeros past a double's exact digits are written here.
     std::string_view prefix;
-    bool precisionSetsDigits = false;  // integers: precision is a minimum digit count
-    bool asciiOnly = false;            // digits: one byte per character, nothing to count
+    std::size_t zeros = 0;     // the digits an integer's precision adds, or floating zeros
+    bool asciiOnly = false;    // digits: one byte per character, nothing to count
+    bool spacePadOnly = false;  // infinities and NaN: padding zeros would read as digits
 };
 
 // Reads the variable arguments one at a time, in the order the format asks
@@ -245,6 +255,25 @@ char* AppendDecimal(char* cursor, int value) {
         *cursor++ = digits[--count];
     }
     return cursor;
+}
+
+// %g drops trailing zeros from its digits unless the alternate flag is set.
+bool KeepsTrailingZeros(const Specification& spec) {
+    return spec.alternate || (spec.conversion != 'g' && spec.conversion != 'G');
+}
+
+// Zeros past a double's exact digits go inside its text: the digits up to
+// the exponent (or all of them) become the prefix, the zeros follow them
+// and the exponent, if any, stays the text. Kept out of line: inlined into
+// the formatter's loop, this rare path slows the integer conversions.
+[[gnu::noinline]] void AddZerosPastExactDigits(Field& field, std::size_t count) {
+    const char* const end = field.text + field.length;
+    const char* const exponent =
+        std::find_if(field.text, end, [](char c) { return c == 'e' || c == 'E'; });
+    field.prefix = std::string_view(field.text, static_cast<std::size_t>(exponent - field.text));
+    field.zeros = count;
+    field.text = exponent;
+    field.length = static_cast<std::size_t>(end - exponent);
 }
 
 std::string_view AlternatePrefix(char conversion) {
@@ -335,8 +364,7 @@ private:
     void StoreBytesWritten();
 
     void EmitField(const Specification& spec, const Field& field);
-    void LayOutField(const Specification& spec, const Field& field, std::size_t zeros,
-                     std::size_t pad);
+    void LayOutField(const Specification& spec, const Field& field, std::size_t pad);
 
     ArgumentReader arguments_;
     StackFirstBuffer<kOutputStackCapacity> output_;
@@ -511,7 +539,7 @@ inline Field Formatter::IntegerField(const Specification& spec, std::uint64_t ma
     field.text = digits;
     field.length = static_cast<std::size_t>(end - digits);
     field.asciiOnly = true;
-    field.precisionSetsDigits = true;
+    field.zeros = Shortfall(spec.precision, field.length);
     return field;
 }
 
@@ -535,20 +563,23 @@ Field Formatter::UnsignedIntegerField(const Specification& spec) {
 }
 
 // The runtime renders the magnitude from a format of #, the precision and
-// the conversion letter. NaN and negative zero do not compare below zero
-// and keep the runtime's own sign.
+// the conversion letter. A negative zero is marked negative like any value
+// below zero, so that its sign stands where C puts it: before padding zeros,
+// in place of a plus or space sign. A NaN keeps the runtime's rendering,
+// which shows no sign.
 Field Formatter::FloatingField(const Specification& spec) {
     double value = arguments_.NextDouble();
-    const bool negative = value < 0;
+    const bool negative = std::signbit(value) && !std::isnan(value);
     if (negative) {
         value = -value;
     }
 
+    const bool pastExactDigits = spec.precision > kExactFloatingPrecision;
     char reduced[24];
     char* end = AppendText(reduced, spec.alternate ? "%#" : "%");
     if (spec.precision != kPrecisionAbsent) {
         *end++ = '.';
-        end = AppendDecimal(end, spec.precision);
+        end = AppendDecimal(end, pastExactDigits ? kExactFloatingPrecision : spec.precision);
     }
     *end++ = spec.conversion;
     *end = '\0';
@@ -565,6 +596,11 @@ Field Formatter::FloatingField(const Specification& spec) {
     field.text = number_.Data();
     field.length = RenderedLength(written);
     field.sign = SignFor(spec, negative);
+    field.spacePadOnly = !std::isfinite(value);
+    if (pastExactDigits && !field.spacePadOnly && KeepsTrailingZeros(spec)) {
+        AddZerosPastExactDigits(field,
+                                static_cast<std::size_t>(spec.precision - kExactFloatingPrecision));
+    }
     return field;
 }
 
@@ -607,44 +643,43 @@ void Formatter::StoreBytesWritten() {
 }
 
 // Widths and precisions count UTF-8 characters. Only a width needs the
-// characters of a text counted: without one the count serves the zeros of
-// digits alone, and digits are one byte each. Most fields have nothing laid
-// around them and are copied as they stand, in line; the others are laid
-// out apart, so that the common path stays small.
+// characters of a text counted, and digits are one byte each. Most fields
+// have nothing laid around them and are copied as they stand, in line; the
+// others are laid out apart, so that the common path stays small.
 inline void Formatter::EmitField(const Specification& spec, const Field& field) {
     const bool countsChars = spec.width > 0 && !field.asciiOnly;
     const std::size_t chars =
         countsChars ? CountChars(field.text, static_cast<std::uint32_t>(field.length), EncodingUtf8)
                     : field.length;
-    const std::size_t zeros = field.precisionSetsDigits ? Shortfall(spec.precision, chars) : 0;
-    const std::size_t laidAround = SignLength(field) + field.prefix.size() + zeros;
+    const std::size_t laidAround = SignLength(field) + field.prefix.size() + field.zeros;
     const std::size_t pad = Shortfall(spec.width, chars + laidAround);
     if (pad + laidAround == 0) {
         output_.Append(field.text, field.length);
         return;
     }
-    LayOutField(spec, field, zeros, pad);
+    LayOutField(spec, field, pad);
 }
 
 // The whole field is written in one piece of the output. Zero padding goes
 // after the sign and before the prefix; left-justified fields pad on the
 // right.
-void Formatter::LayOutField(const Specification& spec, const Field& field, std::size_t zeros,
-                            std::size_t pad) {
+void Formatter::LayOutField(const Specification& spec, const Field& field, std::size_t pad) {
+    const bool zeroPad = spec.zeroPad && !field.spacePadOnly;
     const std::size_t signLength = SignLength(field);
     const std::size_t leadingPad = spec.leftJustify ? 0 : pad;
-    char* cursor = output_.Extend(pad + signLength + field.prefix.size() + zeros + field.length);
-    if (!spec.zeroPad) {
+    char* cursor =
+        output_.Extend(pad + signLength + field.prefix.size() + field.zeros + field.length);
+    if (!zeroPad) {
         cursor = FillBytes(cursor, ' ', leadingPad);
     }
     if (signLength != 0) {
         *cursor++ = field.sign;
     }
-    if (spec.zeroPad) {
+    if (zeroPad) {
         cursor = FillBytes(cursor, '0', leadingPad);
     }
     cursor = CopyBytes(cursor, field.prefix.data(), field.prefix.size());
-    cursor = FillBytes(cursor, '0', zeros);
+    cursor = FillBytes(cursor, '0', field.zeros);
     cursor = CopyBytes(cursor, field.text, field.length);
     FillBytes(cursor, ' ', pad - leadingPad);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "string/ComString.h"
@@ -21,6 +22,12 @@ TEST(ComStringSprintf, MayFormatItsOwnText) {
     const std::string before(text.CStr());
     text.Sprintf("[%s] %-4.2s|", text.CStr(), text.CStr());
     EXPECT_EQ("[" + before + "] a   |", std::string(text.CStr(), text.Length()));
+}
+
+TEST(ComStringSprintf, TextTooLongForAStringIsTheLengthErrorAndKeepsTheText) {
+    ComString text("previous");
+    EXPECT_THROW(text.Sprintf("%.2147483647e", 1.0), std::length_error);
+    EXPECT_EQ("previous", std::string(text.CStr(), text.Length()));
 }
 
 }  // namespace

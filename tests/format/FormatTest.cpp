@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "FormatTestSupport.h"
 
@@ -112,7 +118,6 @@ TEST(FormatText, RendersTheDocumentedCases) {
         FORMAT_CASE("%+E", "-" + RuntimeFormat("%E", 12345.678), -12345.678),
         FORMAT_CASE("%f", RuntimeFormat("%f", 1e300), 1e300),
         FORMAT_CASE("%.300f", RuntimeFormat("%.300f", 1.0 / 3), 1.0 / 3),
-        FORMAT_CASE("%+f", "+" + RuntimeFormat("%f", -0.0), -0.0),
         // Pointers in the runtime's own rendering, padded here.
         FORMAT_CASE("%p", RuntimeFormat("%p", reinterpret_cast<void*>(0x1234)),
                     reinterpret_cast<void*>(0x1234)),
@@ -123,6 +128,79 @@ TEST(FormatText, RendersTheDocumentedCases) {
     for (const FormatCase& c : cases) {
         EXPECT_EQ(c.expected, c.actual) << "format \"" << c.format << "\"";
     }
+}
+
+// A negative zero carries its sign where C puts it, before zero padding and
+// in place of a plus or space sign; infinities and NaN are padded with
+// spaces, as zero padding would make them read as digits.
+TEST(FormatText, SignedZeroAndNonFiniteValuesAreLaidOutAsInC) {
+    const double infinity = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const FormatCase cases[] = {
+        FORMAT_CASE("%f", "-0.000000", -0.0),
+        FORMAT_CASE("%+f", "-0.000000", -0.0),
+        FORMAT_CASE("% f", "-0.000000", -0.0),
+        FORMAT_CASE("%08.2f", "-0000.00", -0.0),
+        FORMAT_CASE("%+08.2f", "+0000.00", 0.0),
+        FORMAT_CASE("%-8.1f|", "-0.0    |", -0.0),
+        FORMAT_CASE("%010e", "-0.000000e+00", -0.0),
+        FORMAT_CASE("%015E", "-000.000000E+00", -0.0),
+        FORMAT_CASE("%05g", "-0000", -0.0),
+        FORMAT_CASE("%+#G", "-0.00000", -0.0),
+        FORMAT_CASE("%08f", "     inf", infinity),
+        FORMAT_CASE("%08f", "    -inf", -infinity),
+        FORMAT_CASE("%+08e", "    +inf", infinity),
+        FORMAT_CASE("% 08E", "     INF", infinity),
+        FORMAT_CASE("%-08g|", "-inf    |", -infinity),
+        FORMAT_CASE("%#08.3G", "    -INF", -infinity),
+        FORMAT_CASE("%08f", "     nan", nan),
+        FORMAT_CASE("%+08G", "    +NAN", nan),
+        FORMAT_CASE("%08.1e", "     nan", -nan),
+        FORMAT_CASE("%08.1f", "000001.5", 1.5),
+    };
+    for (const FormatCase& c : cases) {
+        EXPECT_EQ(c.expected, c.actual) << "format \"" << c.format << "\"";
+    }
+}
+
+// No double has more than 1074 digits after the point, so past that the
+// formatter writes the zeros itself: the text must stay the runtime's.
+TEST(FormatText, PrecisionsPastADoublesDigitsGiveTheRuntimesText) {
+    // The last two: the fewest digits before the point, the most significant digits.
+    const double values[] = {1.0, 1.0 / 3, -2.5, 0.0, 0.1, 1e-5, DBL_MAX,
+                             std::numeric_limits<double>::denorm_min(),
+                             std::nextafter(DBL_MIN, 0.0)};
+    const char* const forms[] = {"%.*e", "%.*E", "%.*f", "%.*g", "%.*G", "%#.*g", "%#.*e"};
+    const int precisions[] = {1073, 1074, 1075, 1200, 3000};
+    for (const double value : values) {
+        for (const char* form : forms) {
+            for (const int precision : precisions) {
+                EXPECT_EQ(RuntimeFormat(form, precision, value), Format(form, precision, value))
+                    << form << " with " << precision << " of " << value;
+            }
+        }
+    }
+    EXPECT_EQ(RuntimeFormat("%03100.1100f", -1.0 / 3), Format("%03100.1100f", -1.0 / 3));
+    EXPECT_EQ(RuntimeFormat("%-+1300.1200E|", 6.02e23), Format("%-+1300.1200E|", 6.02e23));
+}
+
+// Precisions that made the runtime overrun a buffer, fault or run for
+// minutes: each comes back at once with its text or the length error.
+TEST(FormatText, HugePrecisionsGiveTheirTextOrTheLengthError) {
+    EXPECT_THROW(Format("%.2147483647e", 1.0), std::length_error);
+    EXPECT_THROW(Format("%.2147483000f", 1.0), std::length_error);
+    EXPECT_THROW(Format("%#.99999999999g", 1.0), std::length_error);
+    // Without #, %g drops the trailing zeros however many were asked for.
+    EXPECT_EQ("1", Format("%.99999999999g", 1.0));
+    EXPECT_EQ(RuntimeFormat("%.2000g", 1.0 / 3), Format("%.99999999999g", 1.0 / 3));
+
+    PooledString output;
+    FormatInto(output, "%.300000000e", 1.0);
+    const std::string_view text(output.data(), output.size());
+    ASSERT_EQ(300000006u, text.size());
+    EXPECT_EQ("1.", text.substr(0, 2));
+    EXPECT_EQ("e+00", text.substr(text.size() - 4));
+    EXPECT_EQ(300000000, std::count(text.begin(), text.end(), '0') - 2);
 }
 
 TEST(FormatText, CharacterZeroIsOneByteOfOutput) {
