@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "memory/LibAlloc.h"
 
 namespace {
@@ -119,11 +120,6 @@ double NanosecondsPerPair(const Peer& peer, const std::vector<Workload>& works) 
         pairs += double(work.slots.size());
     }
     return Seconds(from, to) * 1e9 / pairs;
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Prints our figure and every peer's for threadCount threads and answers

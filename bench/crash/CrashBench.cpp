@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "crash/CrashReporter.h"
 
 namespace {
@@ -38,22 +39,6 @@ volatile int g_before = 0;
 __attribute__((noinline)) void Fault() {
     g_before = g_before + 1;
     __asm__ volatile("movl 0x10, %%eax" ::: "eax");
-}
-
-double Seconds() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 std::wstring ProgramFolder() {
@@ -110,16 +95,16 @@ int main(int argc, char** argv) {
     std::vector<double> dumps;
     std::vector<double> reportsAlone;
     for (int run = 0; run < kRuns; ++run) {
-        double start = Seconds();
+        double start = NowSeconds();
         reporter.WriteCrashFiles(&pointers);
-        ours.push_back(Seconds() - start);
+        ours.push_back(NowSeconds() - start);
         // The two parts apart, to tell where the time goes.
-        start = Seconds();
+        start = NowSeconds();
         reporter.WriteMiniDump(&pointers);
-        dumps.push_back(Seconds() - start);
-        start = Seconds();
+        dumps.push_back(NowSeconds() - start);
+        start = NowSeconds();
         reporter.WriteReport(&pointers);
-        reportsAlone.push_back(Seconds() - start);
+        reportsAlone.push_back(NowSeconds() - start);
         reporter.DeleteAllReports();
     }
 
@@ -131,14 +116,14 @@ int main(int argc, char** argv) {
     std::vector<double> peer;
     const std::wstring peerDump = folder + L"peer.mdmp";
     for (int run = 0; run < kRuns && writeDump != nullptr; ++run) {
-        const double start = Seconds();
+        const double start = NowSeconds();
         HANDLE file = CreateFileW(peerDump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                                   nullptr);
         MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), &pointers, TRUE};
         writeDump(GetCurrentProcess(), GetCurrentProcessId(), file, MiniDumpNormal, &exception,
                   nullptr, nullptr);
         CloseHandle(file);
-        peer.push_back(Seconds() - start);
+        peer.push_back(NowSeconds() - start);
     }
     DeleteFileW(peerDump.c_str());
 

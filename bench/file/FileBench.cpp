@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "filesystem/ComTextFile.h"
 
 namespace {
@@ -24,32 +25,19 @@ constexpr std::uint64_t kPerCallFileBytes = 4ull << 20;
 constexpr std::uint64_t kTextFileBytes = 10ull << 20;
 constexpr int kRuns = 5;
 
-double g_ticksPerSecond = 0;
-
-double Now() {
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / g_ticksPerSecond;
-}
-
 std::string TempPath(const char* name) {
     char folder[MAX_PATH];
     GetTempPathA(MAX_PATH, folder);
     return std::string(folder) + "kpfilebench_" + name;
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Seconds per item of one run of body over items items, median of kRuns.
 double PerItem(const std::function<void()>& body, std::uint64_t items) {
     std::vector<double> runs;
     for (int run = 0; run < kRuns; ++run) {
-        const double start = Now();
+        const double start = NowSeconds();
         body();
-        runs.push_back((Now() - start) / static_cast<double>(items));
+        runs.push_back((NowSeconds() - start) / static_cast<double>(items));
     }
     return Median(runs);
 }
@@ -138,10 +126,6 @@ void ReadWithFgets(const std::string& path, std::uint64_t lines) {
 }  // namespace
 
 int main() {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    g_ticksPerSecond = static_cast<double>(frequency.QuadPart);
-
     const std::string writePath = TempPath("write.bin");
     const std::uint64_t records = kWriteFileBytes / kRecordBytes;
     const double fwriteTime = PerItem([&] { WriteWithFwrite(writePath); }, records);

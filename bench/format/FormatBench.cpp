@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "memory/PooledAllocator.h"
 #include "string/StringFormatter.h"
 
@@ -98,30 +99,14 @@ struct ExceptionLine {
     }
 };
 
-double Now() {
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 // Nanoseconds per call of one side, timed over one repeat.
 template <class Call>
 double NanosecondsPerCall(Call call) {
-    const double start = Now();
+    const double start = NowSeconds();
     for (int i = 0; i < kCallsPerRepeat; ++i) {
         call(i);
     }
-    return (Now() - start) * 1e9 / kCallsPerRepeat;
+    return (NowSeconds() - start) * 1e9 / kCallsPerRepeat;
 }
 
 // The two sides alternate within each repeat so that both see the same

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchTiming.h"
 #include "text/TextConversion.h"
 
 namespace {
@@ -18,15 +19,6 @@ constexpr std::size_t kTextBytes = 64 * 1024;
 constexpr int kSamples = 31;
 // Each sample runs long enough to dwarf the timer's resolution.
 constexpr double kSampleSeconds = 0.004;
-
-double g_ticksPerSecond = 0;
-
-double Now()
-{
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / g_ticksPerSecond;
-}
 
 // Whole UTF-8 pieces repeated up to just under kTextBytes.
 std::string BuildText(const std::vector<std::string>& pieces)
@@ -89,9 +81,9 @@ struct Input {
 
 int CallsPerSample(Converter convert, const Input& input, void* destination)
 {
-    const double start = Now();
+    const double start = NowSeconds();
     int calls = 0;
-    while (Now() - start < kSampleSeconds / 4) {
+    while (NowSeconds() - start < kSampleSeconds / 4) {
         convert(input.source, input.count, destination, input.room);
         ++calls;
     }
@@ -100,17 +92,11 @@ int CallsPerSample(Converter convert, const Input& input, void* destination)
 
 double SampleSeconds(Converter convert, const Input& input, void* destination, int calls)
 {
-    const double start = Now();
+    const double start = NowSeconds();
     for (int call = 0; call < calls; ++call) {
         convert(input.source, input.count, destination, input.room);
     }
-    return (Now() - start) / calls;
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return (NowSeconds() - start) / calls;
 }
 
 // Ours and the system alternate sample by sample, so that both see the same
@@ -146,10 +132,6 @@ void Compare(const char* textName, const Conversion& conversion, const Input& in
 
 int main()
 {
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    g_ticksPerSecond = static_cast<double>(frequency.QuadPart);
-
     struct Text {
         const char* name;
         std::string utf8;
