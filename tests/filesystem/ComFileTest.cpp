@@ -333,19 +333,11 @@ TEST_F(ComFileTest, ErrorTextComesFromTheSystemAndIsEmptyForTheFilesOwnValues) {
 // through the ANSI ones on the 9x family.
 class BothBranchesTest : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        if (GetParam()) {
-            windows98 = std::make_unique<WideFileEntryPoints>(kWindows98);
-        }
-    }
-    std::unique_ptr<WideFileEntryPoints> windows98;
+    EntryForms forms{GetParam()};
     ScratchFolder folder;
 };
 
-INSTANTIATE_TEST_SUITE_P(Branches, BothBranchesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Ansi" : "Wide";
-                         });
+INSTANTIATE_TEST_SUITE_P(Branches, BothBranchesTest, ::testing::Bool(), FormName);
 
 TEST_P(BothBranchesTest, OpenWriteReadExistsRenameCopyRemove) {
     ComFile file((folder / "a.bin").c_str());

@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,12 +61,7 @@ TEST(WideDirectoryEntryPoints, TheLibrarysTableHasEveryEntryAndThe9xFamilyNone) 
 // tables are empty and the A forms are used.
 class Directories : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        if (GetParam()) {
-            files98_ = std::make_unique<WideFileEntryPoints>(kWindows98);
-            directories98_ = std::make_unique<WideDirectoryEntryPoints>(kWindows98);
-        }
-    }
+    EntryForms forms_{GetParam()};
 
     // top: a, b.txt, B2.txt; s: c; s\t: d.txt
     void MakeTree() {
@@ -81,12 +75,9 @@ protected:
     }
 
     ScratchFolder scratch_;
-    std::unique_ptr<WideFileEntryPoints> files98_;
-    std::unique_ptr<WideDirectoryEntryPoints> directories98_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothForms, Directories, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Ansi" : "Wide"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, Directories, ::testing::Bool(), FormName);
 
 TEST_P(Directories, SearchesAndExistence) {
     MakeTree();

@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr DWORD kWindows98 = 0xC0000A04;
-
 std::string TextOf(const ComString& s) {
     return std::string(s.Text().data(), s.Text().size());
 }

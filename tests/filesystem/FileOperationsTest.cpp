@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <memory>
 #include <string>
 
 #include "FileTestSupport.h"
@@ -10,8 +9,6 @@
 #include "filesystem/WideFileEntryPoints.h"
 
 namespace {
-
-constexpr DWORD kWindows98 = 0xC0000A04;
 
 ComString Path(const std::string& utf8) {
     return ComString(utf8.c_str());
@@ -21,18 +18,11 @@ ComString Path(const std::string& utf8) {
 // whose table has none, so the ANSI branch is taken.
 class FileOperations : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        if (GetParam()) {
-            windows98_ = std::make_unique<WideFileEntryPoints>(kWindows98);
-        }
-    }
-
+    EntryForms forms_{GetParam()};
     ScratchFolder scratch_;
-    std::unique_ptr<WideFileEntryPoints> windows98_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothForms, FileOperations, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Ansi" : "Wide"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, FileOperations, ::testing::Bool(), FormName);
 
 TEST_P(FileOperations, AMissingPathHasNoAttributesAndTakesNone) {
     const ComString missing = Path(scratch_ / "missing");

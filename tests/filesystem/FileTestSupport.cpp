@@ -99,3 +99,14 @@ void WriteBytesAt(const std::string& path, std::uint64_t offset, const std::stri
     WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     CloseHandle(file);
 }
+
+EntryForms::EntryForms(bool ansi) {
+    if (ansi) {
+        files98_ = std::make_unique<WideFileEntryPoints>(kWindows98);
+        directories98_ = std::make_unique<WideDirectoryEntryPoints>(kWindows98);
+    }
+}
+
+std::string FormName(const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "Ansi" : "Wide";
+}

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "FileTestSupport.h"
 #include "filesystem/NameValidity.h"
 #include "filesystem/PathCombining.h"
 #include "filesystem/PathComponents.h"
@@ -15,8 +16,6 @@
 #include "memory/LibAlloc.h"
 
 namespace {
-
-constexpr DWORD kWindows98 = 0xC0000A04;
 
 std::string TextOf(const ComString& s) {
     return std::string(s.Text().data(), s.Text().size());

@@ -120,19 +120,10 @@ TEST_F(ShortcutTest, AShortcutWithoutATargetIsUnresolvable) {
 
 class ShortcutOpenTest : public ShortcutTest, public ::testing::WithParamInterface<bool> {
 protected:
-    void SetUp() override {
-        ShortcutTest::SetUp();
-        if (GetParam()) {
-            windows98 = std::make_unique<WideFileEntryPoints>(kWindows98);
-        }
-    }
-    std::unique_ptr<WideFileEntryPoints> windows98;
+    EntryForms forms{GetParam()};
 };
 
-INSTANTIATE_TEST_SUITE_P(Branches, ShortcutOpenTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "Ansi" : "Wide";
-                         });
+INSTANTIATE_TEST_SUITE_P(Branches, ShortcutOpenTest, ::testing::Bool(), FormName);
 
 TEST_P(ShortcutOpenTest, OpeningAShortcutOpensItsTarget) {
     ComFile file(link.c_str());

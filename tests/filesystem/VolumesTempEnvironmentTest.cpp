@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <ctime>
-#include <memory>
 #include <string>
 
 #include "FileTestSupport.h"
@@ -16,8 +15,6 @@
 #include "filesystem/WideFileEntryPoints.h"
 
 namespace {
-
-constexpr DWORD kWindows98 = 0xC0000A04;
 
 std::string TextOf(const ComString& s) {
     return std::string(s.Text().data(), s.Text().size());
@@ -66,17 +63,11 @@ private:
 
 class TemporaryFiles : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override {
-        if (GetParam()) {
-            windows98_ = std::make_unique<WideFileEntryPoints>(kWindows98);
-        }
-    }
+    EntryForms forms_{GetParam()};
     ScratchFolder scratch_;
-    std::unique_ptr<WideFileEntryPoints> windows98_;
 };
 
-INSTANTIATE_TEST_SUITE_P(BothForms, TemporaryFiles, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Ansi" : "Wide"; });
+INSTANTIATE_TEST_SUITE_P(BothForms, TemporaryFiles, ::testing::Bool(), FormName);
 
 TEST_P(TemporaryFiles, TheDirectoryIsTheSystemsInItsLongForm) {
     wchar_t expected[MAX_PATH];
