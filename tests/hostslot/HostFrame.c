@@ -10,6 +10,7 @@ typedef unsigned(__attribute__((thiscall)) * Slot0)(void*);
 typedef unsigned(__attribute__((thiscall)) * Slot1)(void*, unsigned);
 typedef unsigned(__attribute__((thiscall)) * Slot2)(void*, unsigned, unsigned);
 typedef unsigned(__attribute__((thiscall)) * Slot3)(void*, unsigned, unsigned, unsigned);
+typedef unsigned(__attribute__((cdecl)) * FormatSlot)(void*, const char*, ...);
 
 // One call at a time, on the test's thread.
 static jmp_buf g_resume;
@@ -40,22 +41,46 @@ static LONG CALLBACK SeeLibraryException(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-static unsigned CallSlot(void* object, int slot, int count, const unsigned* a) {
-    void** table = *(void***)object;
-    switch (count) {
+struct SlotCall {
+    void* object;
+    int slot;
+    int count;
+    const unsigned* arguments;
+};
+
+static unsigned CallSlot(const void* context) {
+    const struct SlotCall* call = (const struct SlotCall*)context;
+    void** table = *(void***)call->object;
+    const unsigned* a = call->arguments;
+    switch (call->count) {
     case 0:
-        return ((Slot0)table[slot])(object);
+        return ((Slot0)table[call->slot])(call->object);
     case 1:
-        return ((Slot1)table[slot])(object, a[0]);
+        return ((Slot1)table[call->slot])(call->object, a[0]);
     case 2:
-        return ((Slot2)table[slot])(object, a[0], a[1]);
+        return ((Slot2)table[call->slot])(call->object, a[0], a[1]);
     default:
-        return ((Slot3)table[slot])(object, a[0], a[1], a[2]);
+        return ((Slot3)table[call->slot])(call->object, a[0], a[1], a[2]);
     }
 }
 
-unsigned CallSlotAsHost(void* object, int slot, int count, const unsigned* arguments,
-                        unsigned* result) {
+struct FormatCall {
+    void* object;
+    int slot;
+    const char* format;
+    double value;
+};
+
+static unsigned CallFormatSlot(const void* context) {
+    const struct FormatCall* call = (const struct FormatCall*)context;
+    void** table = *(void***)call->object;
+    return ((FormatSlot)table[call->slot])(call->object, call->format, call->value);
+}
+
+// Makes the call with the handler armed; a library exception comes back
+// here through ResumeHostFrame.
+static unsigned CallAsHost(unsigned (*call)(const void*), const void* context,
+                           unsigned* result) {
     if (g_handler == NULL) {
         g_handler = AddVectoredExceptionHandler(1, SeeLibraryException);
     }
@@ -65,8 +90,20 @@ unsigned CallSlotAsHost(void* object, int slot, int count, const unsigned* argum
         return g_seenCode;
     }
     g_armed = 1;
-    const unsigned answer = CallSlot(object, slot, count, arguments);
+    const unsigned answer = call(context);
     g_armed = 0;
     *result = answer;
     return 0;
+}
+
+unsigned CallSlotAsHost(void* object, int slot, int count, const unsigned* arguments,
+                        unsigned* result) {
+    const struct SlotCall call = {object, slot, count, arguments};
+    return CallAsHost(CallSlot, &call, result);
+}
+
+unsigned CallFormatSlotAsHost(void* object, int slot, const char* format, double value,
+                              unsigned* result) {
+    const struct FormatCall call = {object, slot, format, value};
+    return CallAsHost(CallFormatSlot, &call, result);
 }

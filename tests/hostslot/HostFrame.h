@@ -15,6 +15,11 @@ extern "C" {
 unsigned CallSlotAsHost(void* object, int slot, int count, const unsigned* arguments,
                         unsigned* result);
 
+// The same for a variadic slot (cdecl, the object as the first stack
+// argument) given a format and one double, as a host calls Sprintf.
+unsigned CallFormatSlotAsHost(void* object, int slot, const char* format, double value,
+                              unsigned* result);
+
 #ifdef __cplusplus
 }
 #endif

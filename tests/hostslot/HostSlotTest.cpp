@@ -59,6 +59,8 @@ constexpr int kStringInsertChars = 19;
 constexpr int kStringReplaceWithText = 21;
 constexpr int kStringErase = 22;
 constexpr int kStringRelease = 2;
+constexpr int kStringCStr = 5;
+constexpr int kStringSprintf = 27;
 constexpr int kDateClone = 9;
 constexpr int kDirectorCreateClassObject = 6;
 constexpr int kSerializableWrite = 3;
@@ -121,6 +123,28 @@ TEST(HostSlot, StringErrorsReachTheHostAsTheLibrarysCodes) {
     unsigned result = 0;
     EXPECT_EQ(CallAsHost(text, kStringInsertChars, {2, Arg("c"), 1}, &result), 0u);
     EXPECT_EQ(result, Arg(text)) << "a good call after the failures answers as always";
+    CallAsHost(text, kStringRelease, {}, &result);
+}
+
+// Precisions far beyond a double's digits: a text longer than any string is
+// the length error at the table, and the string keeps its text; one that
+// needs no more digits than a double has comes back at once.
+TEST(HostSlot, FormatsTooLongForAStringReachTheHostAsTheLengthError) {
+    void* text = NewString("ab");
+    for (const char* format : {"%.2147483647e", "%.2147483000f", "%#.99999999999g"}) {
+        unsigned result = 0xBAD;
+        EXPECT_EQ(CallFormatSlotAsHost(text, kStringSprintf, format, 1.0, &result), kLengthError)
+            << format;
+        EXPECT_EQ(result, 0xBADu) << format << ": the slot must not return";
+        unsigned chars = 0;
+        ASSERT_EQ(CallAsHost(text, kStringCStr, {}, &chars), 0u);
+        EXPECT_STREQ(reinterpret_cast<const char*>(chars), "ab") << format;
+    }
+    unsigned result = 0;
+    EXPECT_EQ(CallFormatSlotAsHost(text, kStringSprintf, "%.99999999999g", 1.0, &result), 0u);
+    unsigned chars = 0;
+    ASSERT_EQ(CallAsHost(text, kStringCStr, {}, &chars), 0u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(chars), "1");
     CallAsHost(text, kStringRelease, {}, &result);
 }
 
