@@ -5,6 +5,7 @@
 
 #include "crash/CrashSite.h"
 #include "crash/GuardedMemory.h"
+#include "loader/ModuleEntry.h"
 #include "memory/PooledAllocator.h"
 #include "string/StringFormatter.h"
 
@@ -119,8 +120,8 @@ bool IsDebuggerAttached() {
     if (g_isDebuggerPresent == nullptr) {
         HMODULE kernel = LoadLibraryA("kernel32.dll");
         if (kernel != nullptr) {
-            g_isDebuggerPresent = reinterpret_cast<IsDebuggerPresentFunction>(
-                reinterpret_cast<void*>(GetProcAddress(kernel, "IsDebuggerPresent")));
+            g_isDebuggerPresent =
+                ModuleEntry<IsDebuggerPresentFunction>(kernel, "IsDebuggerPresent");
             if (g_isDebuggerPresent != nullptr && g_isDebuggerPresent()) {
                 g_debuggerAttached = true;
             }

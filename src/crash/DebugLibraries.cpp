@@ -1,5 +1,6 @@
 #include "crash/DebugLibraries.h"
 
+#include "loader/ModuleEntry.h"
 #include "memory/PooledAllocator.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 template <class Function>
 void FindEntry(HMODULE module, const char* name, Function* entry) {
     if (*entry == nullptr && module != nullptr) {
-        *entry = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+        *entry = ModuleEntry<Function>(module, name);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "crash/ProcessMemoryInfo.h"
 
+#include "loader/ModuleEntry.h"
+
 ProcessMemoryLibrary::~ProcessMemoryLibrary() {
     if (psapi_ != nullptr) {
         FreeLibrary(psapi_);
@@ -19,10 +21,7 @@ bool ProcessMemoryLibrary::Query(PROCESS_MEMORY_COUNTERS* counters) {
         if (psapi_ == nullptr) {
             psapi_ = LoadLibraryA("psapi.dll");
         }
-        if (psapi_ != nullptr) {
-            query_ = reinterpret_cast<QueryFunction>(
-                reinterpret_cast<void*>(GetProcAddress(psapi_, "GetProcessMemoryInfo")));
-        }
+        query_ = ModuleEntry<QueryFunction>(psapi_, "GetProcessMemoryInfo");
     }
     return query_ != nullptr && query_(GetCurrentProcess(), counters, sizeof(*counters));
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "filesystem/PathText.h"
+#include "loader/ModuleEntry.h"
 #include "memory/PooledAllocator.h"
 
 namespace {
@@ -18,9 +19,8 @@ constexpr DWORD kLongestPathUnits = 32768;
 // Looked up on the first call and kept; two first calls on two threads
 // store the same value.
 GetModuleFileNameWFunction WideEntry() {
-    static const GetModuleFileNameWFunction entry =
-        reinterpret_cast<GetModuleFileNameWFunction>(reinterpret_cast<void*>(
-            GetProcAddress(GetModuleHandleA("Kernel32.dll"), "GetModuleFileNameW")));
+    static const GetModuleFileNameWFunction entry = ModuleEntry<GetModuleFileNameWFunction>(
+        GetModuleHandleA("Kernel32.dll"), "GetModuleFileNameW");
     return entry;
 }
 

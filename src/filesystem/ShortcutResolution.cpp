@@ -6,6 +6,8 @@
 
 #include <cwchar>
 
+#include "loader/ModuleEntry.h"
+
 namespace {
 
 const GUID kClsidShellLink = {0x00021401, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
@@ -87,7 +89,7 @@ public:
 private:
     template <class Function>
     Function Entry(const char* name) {
-        return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(ole32_, name)));
+        return ModuleEntry<Function>(ole32_, name);
     }
 
     HMODULE ole32_;

@@ -9,6 +9,7 @@
 #include "filesystem/PathSplitting.h"
 #include "filesystem/PathText.h"
 #include "filesystem/WideDirectoryEntryPoints.h"
+#include "loader/ModuleEntry.h"
 #include "utility/ShellLoader.h"
 
 namespace {
@@ -80,10 +81,7 @@ bool AskFolderPath(DirectoryEntryTable::SHGetFolderPathWFunction entry, int id, 
 
 template <class Function>
 Function ShellEntry(const char* name) {
-    const HMODULE shell = ShellLoader::Module();
-    return shell == nullptr ? nullptr
-                            : reinterpret_cast<Function>(
-                                  reinterpret_cast<void*>(GetProcAddress(shell, name)));
+    return ModuleEntry<Function>(ShellLoader::Module(), name);
 }
 
 // The older shell's way: an item list for the folder, then its path.

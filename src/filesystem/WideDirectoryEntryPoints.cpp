@@ -1,17 +1,11 @@
 #include "filesystem/WideDirectoryEntryPoints.h"
 
 #include "filesystem/WideFileEntryPoints.h"
+#include "loader/ModuleEntry.h"
 
 namespace {
 
 DirectoryEntryTable g_directoryEntries;
-
-template <class Function>
-void Find(HMODULE module, const char* name, Function& field) {
-    if (module != nullptr) {
-        field = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-    }
-}
 
 DirectoryEntryTable BuildTable(DWORD systemVersion) {
     DirectoryEntryTable table;
@@ -19,13 +13,13 @@ DirectoryEntryTable BuildTable(DWORD systemVersion) {
         return table;
     }
     HMODULE kernel = GetModuleHandleA("kernel32.dll");
-    Find(kernel, "MoveFileExW", table.moveFileExW);
-    Find(kernel, "FindFirstFileW", table.findFirstFileW);
-    Find(kernel, "FindNextFileW", table.findNextFileW);
-    Find(kernel, "CreateDirectoryW", table.createDirectoryW);
-    Find(kernel, "RemoveDirectoryW", table.removeDirectoryW);
-    Find(kernel, "GetWindowsDirectoryW", table.getWindowsDirectoryW);
-    Find(GetModuleHandleA("shell32.dll"), "SHGetFolderPathW", table.shGetFolderPathW);
+    FindModuleEntry(kernel, "MoveFileExW", table.moveFileExW);
+    FindModuleEntry(kernel, "FindFirstFileW", table.findFirstFileW);
+    FindModuleEntry(kernel, "FindNextFileW", table.findNextFileW);
+    FindModuleEntry(kernel, "CreateDirectoryW", table.createDirectoryW);
+    FindModuleEntry(kernel, "RemoveDirectoryW", table.removeDirectoryW);
+    FindModuleEntry(kernel, "GetWindowsDirectoryW", table.getWindowsDirectoryW);
+    FindModuleEntry(GetModuleHandleA("shell32.dll"), "SHGetFolderPathW", table.shGetFolderPathW);
     return table;
 }
 

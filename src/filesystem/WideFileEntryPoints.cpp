@@ -1,13 +1,10 @@
 #include "filesystem/WideFileEntryPoints.h"
 
+#include "loader/ModuleEntry.h"
+
 namespace {
 
 FileEntryTable g_fileEntries;
-
-template <class Function>
-void Find(HMODULE kernel, const char* name, Function& field) {
-    field = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
-}
 
 FileEntryTable BuildTable(DWORD systemVersion) {
     FileEntryTable table;
@@ -15,21 +12,21 @@ FileEntryTable BuildTable(DWORD systemVersion) {
     if (kernel == nullptr) {
         return table;
     }
-    Find(kernel, "GetLongPathNameA", table.getLongPathNameA);
-    Find(kernel, "GetDiskFreeSpaceExA", table.getDiskFreeSpaceExA);
+    FindModuleEntry(kernel, "GetLongPathNameA", table.getLongPathNameA);
+    FindModuleEntry(kernel, "GetDiskFreeSpaceExA", table.getDiskFreeSpaceExA);
     if (WideFileEntryPoints::IsWindows9xFamily(systemVersion)) {
         return table;
     }
-    Find(kernel, "CreateFileW", table.createFileW);
-    Find(kernel, "CopyFileW", table.copyFileW);
-    Find(kernel, "MoveFileExW", table.moveFileExW);
-    Find(kernel, "FindFirstFileW", table.findFirstFileW);
-    Find(kernel, "DeleteFileW", table.deleteFileW);
-    Find(kernel, "GetFileAttributesW", table.getFileAttributesW);
-    Find(kernel, "SetFileAttributesW", table.setFileAttributesW);
-    Find(kernel, "GetLongPathNameW", table.getLongPathNameW);
-    Find(kernel, "GetTempPathW", table.getTempPathW);
-    Find(kernel, "GetDiskFreeSpaceExW", table.getDiskFreeSpaceExW);
+    FindModuleEntry(kernel, "CreateFileW", table.createFileW);
+    FindModuleEntry(kernel, "CopyFileW", table.copyFileW);
+    FindModuleEntry(kernel, "MoveFileExW", table.moveFileExW);
+    FindModuleEntry(kernel, "FindFirstFileW", table.findFirstFileW);
+    FindModuleEntry(kernel, "DeleteFileW", table.deleteFileW);
+    FindModuleEntry(kernel, "GetFileAttributesW", table.getFileAttributesW);
+    FindModuleEntry(kernel, "SetFileAttributesW", table.setFileAttributesW);
+    FindModuleEntry(kernel, "GetLongPathNameW", table.getLongPathNameW);
+    FindModuleEntry(kernel, "GetTempPathW", table.getTempPathW);
+    FindModuleEntry(kernel, "GetDiskFreeSpaceExW", table.getDiskFreeSpaceExW);
     table.wideAvailable = true;
     return table;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "com/DestructorSlot.h"
+#include "loader/ModuleEntry.h"
 #include "sync/TryEnterLoader.h"
 
 namespace {
@@ -13,8 +14,8 @@ using SetSpinCountFunction = DWORD(WINAPI*)(CRITICAL_SECTION*, DWORD);
 // looked up rather than imported, so that the library still loads there.
 // Kernel32 is always loaded, and the locks are built before TryEnterLoader.
 SetSpinCountFunction FindSetSpinCount() {
-    return reinterpret_cast<SetSpinCountFunction>(reinterpret_cast<void*>(
-        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetCriticalSectionSpinCount")));
+    return ModuleEntry<SetSpinCountFunction>(GetModuleHandleA("kernel32.dll"),
+                                             "SetCriticalSectionSpinCount");
 }
 
 bool HasOtherProcessors() {

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "loader/ModuleEntry.h"
 #include "memory/PooledAllocator.h"
 #include "string/KPString.h"
 
@@ -18,11 +19,7 @@ GetUNameFunction g_getUName = nullptr;
 GetUNameFunction GetUNameEntry() {
     if (!g_characterNameTried) {
         g_characterNameTried = true;
-        const HMODULE library = LoadLibraryA("GETUNAME.DLL");
-        if (library != nullptr) {
-            g_getUName = reinterpret_cast<GetUNameFunction>(
-                reinterpret_cast<void*>(GetProcAddress(library, "GetUName")));
-        }
+        g_getUName = ModuleEntry<GetUNameFunction>(LoadLibraryA("GETUNAME.DLL"), "GetUName");
     }
     return g_getUName;
 }
