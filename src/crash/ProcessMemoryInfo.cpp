@@ -21,7 +21,9 @@ bool ProcessMemoryLibrary::Query(PROCESS_MEMORY_COUNTERS* counters) {
         if (psapi_ == nullptr) {
             psapi_ = LoadLibraryA("psapi.dll");
         }
-        query_ = ModuleEntry<QueryFunction>(psapi_, "GetProcessMemoryInfo");
+        if (psapi_ != nullptr) {
+            query_ = ModuleEntry<QueryFunction>(psapi_, "GetProcessMemoryInfo");
+        }
     }
     return query_ != nullptr && query_(GetCurrentProcess(), counters, sizeof(*counters));
 }
