@@ -4,8 +4,8 @@
 
 // Holds a CriticalSection for the life of a scope. Lock and Unlock go through
 // the section's table, as every caller outside the page supply does. Defined
-// here so that each call site enters the section directly: the allocator
-// takes a guard on every call.
+// here, so that a guard costs no call of its own: the allocator takes one
+// on every call.
 class LockGuard {
 public:
     explicit LockGuard(CriticalSection* section) : section_(section) { section_->Lock(); }
