@@ -30,20 +30,10 @@ void Pause(DWORD count) {
     }
 }
 
-// The first try is the uncontended path. After it, while another processor
-// may release the section, the pause between tries starts at one and
-// doubles up to its longest, for the budget of pauses in all.
-bool EnterWithBackoff(CRITICAL_SECTION* section, bool otherProcessors) {
-    const TryEnterFunction tryEnter = TryEnterLoader::Function();
-    if (tryEnter == nullptr) {
-        return false;
-    }
-    if (tryEnter(section)) {
-        return true;
-    }
-    if (!otherProcessors) {
-        return false;
-    }
+// Where another processor may release the section, tries again, the pause
+// between tries starting at one and doubling up to its longest, for the
+// budget of pauses in all.
+bool RetryWithBackoff(CRITICAL_SECTION* section, TryEnterFunction tryEnter) {
     DWORD pause = 1;
     for (DWORD spent = 0; spent < CriticalSection::kBackoffBudget; spent += pause) {
         Pause(pause);
@@ -53,6 +43,16 @@ bool EnterWithBackoff(CRITICAL_SECTION* section, bool otherProcessors) {
         pause = pause < CriticalSection::kLongestBackoff ? pause * 2 : pause;
     }
     return false;
+}
+
+// The first try found the section taken, or the system cannot try: out of
+// line, so that the uncontended Lock stays a few instructions.
+__attribute__((noinline)) void EnterContended(CRITICAL_SECTION* section, TryEnterFunction tryEnter,
+                                              bool otherProcessors) {
+    if (tryEnter != nullptr && otherProcessors && RetryWithBackoff(section, tryEnter)) {
+        return;
+    }
+    EnterCriticalSection(section);
 }
 
 }  // namespace
@@ -81,8 +81,9 @@ int CriticalSection::Destroy() {
 }
 
 int CriticalSection::Lock() {
-    if (!EnterWithBackoff(&record_->section, record_->otherProcessors)) {
-        EnterCriticalSection(&record_->section);
+    const TryEnterFunction tryEnter = TryEnterLoader::Function();
+    if (tryEnter == nullptr || !tryEnter(&record_->section)) {
+        EnterContended(&record_->section, tryEnter, record_->otherProcessors);
     }
     return Entered();
 }

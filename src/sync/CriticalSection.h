@@ -10,9 +10,11 @@
 // by a thread on another processor first tries again, pausing longer each
 // time (a waiter that backs off lets the holder's next Lock through without
 // handing its data to another processor), and sleeps only once its budget
-// of pauses is spent. The section also carries a spin count, so that the
-// system spins in its own turn before sleeping. With one processor nothing
-// spins: the holder cannot run meanwhile.
+// of pauses is spent. The budget is long because a sleep is dear for every
+// thread: a released section passes to its sleeping waiter, and nobody can
+// take it until that waiter has been woken. The section also carries a
+// spin count, so that the system spins in its own turn before sleeping.
+// With one processor nothing spins: the holder cannot run meanwhile.
 //
 // The table of virtual operations is a contract: callers reach Lock and
 // Unlock both by name and through slots 1 and 2, so the slot order below
@@ -21,10 +23,10 @@ class CriticalSection {
 public:
     // The system's own spin before a contended enter sleeps.
     static constexpr DWORD kSpinCount = 4000;
-    // Lock's pauses between tries: the longest, and all of them together
-    // (a millisecond or a few, as the processor's pause lasts).
-    static constexpr DWORD kLongestBackoff = 2048;
-    static constexpr DWORD kBackoffBudget = 65536;
+    // Lock's pauses between tries: the longest (0.1 to 0.4 ms, as long as
+    // the processor's pause lasts), and all of them together (3 to 12 ms).
+    static constexpr DWORD kLongestBackoff = 8192;
+    static constexpr DWORD kBackoffBudget = 262144;
 
     CriticalSection();
 
