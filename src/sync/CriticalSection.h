@@ -11,10 +11,11 @@
 // time (a waiter that backs off lets the holder's next Lock through without
 // handing its data to another processor), and sleeps only once its budget
 // of pauses is spent. The budget is long because a sleep is dear for every
-// thread: a released section passes to its sleeping waiter, and nobody can
-// take it until that waiter has been woken. The section also carries a
-// spin count, so that the system spins in its own turn before sleeping.
-// With one processor nothing spins: the holder cannot run meanwhile.
+// thread where the system hands a released section to its sleeping waiter
+// (Wine does, as older Windows did): nobody can take the section until that
+// waiter has been woken. The section also carries a spin count, so that
+// the system spins in its own turn before sleeping. With one processor
+// nothing spins: the holder cannot run meanwhile.
 //
 // The table of virtual operations is a contract: callers reach Lock and
 // Unlock both by name and through slots 1 and 2, so the slot order below
