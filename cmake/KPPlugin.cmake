@@ -35,8 +35,8 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     # objects) carry DWARF, which lld 16 copies into the module beside the
     # PDB and offers no switch to drop: every link ends by stripping it.
     foreach(lang C CXX)
-        list(APPEND CMAKE_${lang}_LINK_EXECUTABLE "<CMAKE_OBJCOPY> --strip-debug <TARGET>")
-        list(APPEND CMAKE_${lang}_CREATE_SHARED_LIBRARY "<CMAKE_OBJCOPY> --strip-debug <TARGET>")
+        list(APPEND CMAKE_${lang}_LINK_EXECUTABLE "\"${CMAKE_OBJCOPY}\" --strip-debug <TARGET>")
+        list(APPEND CMAKE_${lang}_CREATE_SHARED_LIBRARY "\"${CMAKE_OBJCOPY}\" --strip-debug <TARGET>")
     endforeach()
 else()
     # DWARF 4 inside the module: Wine's DbgHelp reads nothing newer.
