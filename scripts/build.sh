@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds everything into build/ (or $BUILD_DIR) and prepares
-# the Wine prefix that the tests and the demo run in.
+# Configures and builds everything with one toolchain (gcc or clang, see
+# toolchains.sh) into its build folder, and prepares the Wine prefix that the
+# tests and the demo run in there.
+#
+#   bash scripts/build.sh gcc|clang
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
+source "$(dirname "$0")/toolchains.sh"
+toolchain="${1:?usage: build.sh gcc|clang}"
+build="$(build_folder "$toolchain")"
+toolchain_file="$(toolchain_file "$toolchain")"
 
 bash "$root/scripts/ensure-tools.sh"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/i686-w64-mingw32.cmake" \
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
