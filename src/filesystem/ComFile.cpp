@@ -697,12 +697,12 @@ const char* ComFile::GetPathChars() {
 
 void ComFile::SetPathChars(const char* path) & {
     if (path != nullptr) {
-        path_.AssignText(path);
+        path_.Assign(path);
     }
 }
 
 void ComFile::SetPath(KPString* path) & {
-    path_.AssignChars(path->Data(), path->Length());
+    path_.Assign(path->Data(), path->Length());
 }
 
 bool ComFile::GetOpenMode(std::uint32_t* access, std::uint32_t* creation, std::uint32_t* share) {
@@ -744,7 +744,7 @@ KPString* ComFile::GetErrorText() {
     if (length > 0 && text != nullptr) {
         errorText_ = Utf8FromAnsi(text);
     } else {
-        errorText_.Resize(0);
+        errorText_.SetLength(0);
     }
     if (text != nullptr) {
         LocalFree(text);

@@ -107,7 +107,7 @@ std::uint32_t ComTextFile::FindLineEnd(const unsigned char* bytes, std::uint32_t
 
 void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) {
     if (encoding_ != TextEncodingUtf16) {
-        line_.AppendChars(reinterpret_cast<const char*>(bytes), count);
+        line_.Append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
     for (std::uint32_t i = 0; i < count; i += 2) {
@@ -116,7 +116,7 @@ void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) 
 }
 
 bool ComTextFile::ReadNextLine() {
-    line_.Resize(0);
+    line_.SetLength(0);
     wideLine_.clear();
     if (!IsOpen() && !Open(FileAccessRead, OpenExisting, FileShareRead)) {
         return false;

@@ -18,14 +18,14 @@ const DirectoryEntryTable& Entries() {
 ComString WithSeparator(const ComString& path) {
     ComString text(path);
     if (text.Text().size() == 0 || !IsPathSeparator(text.Text().back())) {
-        text.AppendChars("\\", 1);
+        text.Append("\\", 1);
     }
     return text;
 }
 
 ComString Joined(const ComString& directory, const ComString& name) {
     ComString path(directory);
-    path.AppendChars(name.Text().data(), name.Text().size());
+    path.Append(name.Text().data(), name.Text().size());
     return path;
 }
 
@@ -86,7 +86,7 @@ bool IsDirectoryLink(const ComString& path) {
     // except for a drive root.
     while (bare.Text().size() > 1 && IsPathSeparator(bare.Text().back()) &&
            bare.Text()[bare.Text().size() - 2] != ':') {
-        bare.Resize(bare.Text().size() - 1);
+        bare.SetLength(bare.Text().size() - 1);
     }
     const DWORD attributes = FileAttributesOf(bare);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -101,7 +101,7 @@ struct Contents {
 Contents ContentsOf(const ComString& directory) {
     Contents contents;
     ComString pattern(directory);
-    pattern.AppendChars("*", 1);
+    pattern.Append("*", 1);
     FindState* state = FindFirstEntry(pattern);
     for (bool more = state != nullptr; more; more = FindNextEntry(state)) {
         const ComString& name = state->name;
@@ -145,7 +145,7 @@ bool RemoveContents(const ComString& directory) {
 
 bool DirectoryExists(const ComString& path) {
     ComString pattern = WithSeparator(path);
-    pattern.AppendChars("*", 1);
+    pattern.Append("*", 1);
     return AnyMatch(pattern);
 }
 

@@ -213,6 +213,6 @@ bool MakeValidFileName(const ComString& name, ComString* out) {
     if (!IsValidName(kept, kDefaultFileSystem)) {
         return false;
     }
-    out->AssignChars(kept.data(), static_cast<std::uint32_t>(kept.size()));
+    out->Assign(kept.data(), static_cast<std::uint32_t>(kept.size()));
     return true;
 }

@@ -164,7 +164,7 @@ char* Deliver(const PooledString& result, char* out, std::size_t size) {
 
 bool Deliver(bool built, const PooledString& result, ComString* out) {
     if (built) {
-        out->AssignChars(result.data(), static_cast<std::uint32_t>(result.size()));
+        out->Assign(result.data(), static_cast<std::uint32_t>(result.size()));
     }
     return built;
 }

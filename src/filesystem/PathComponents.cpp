@@ -97,7 +97,7 @@ bool SplitPathComponents(const ComString& path, ComString* components, std::uint
         return false;
     }
     for (std::size_t i = 0; i < found.size(); ++i) {
-        components[i].AssignChars(found[i].data(), static_cast<std::uint32_t>(found[i].size()));
+        components[i].Assign(found[i].data(), static_cast<std::uint32_t>(found[i].size()));
     }
     *count = static_cast<std::uint32_t>(found.size());
     return true;
@@ -108,11 +108,11 @@ bool SplitLastComponent(const ComString& path, ComString* last, ComString* rest)
     if (!SplitComponents(path.Text(), 2, &found)) {
         return false;
     }
-    last->AssignChars(found[0].data(), static_cast<std::uint32_t>(found[0].size()));
+    last->Assign(found[0].data(), static_cast<std::uint32_t>(found[0].size()));
     if (found.size() > 1) {
-        rest->AssignChars(found[1].data(), static_cast<std::uint32_t>(found[1].size()));
+        rest->Assign(found[1].data(), static_cast<std::uint32_t>(found[1].size()));
     } else {
-        rest->AssignChars("", 0);
+        rest->Assign("", 0);
     }
     return true;
 }
