@@ -59,12 +59,12 @@ void CrashReporter::WriteLine(const ComString& line) {
 
 void CrashReporter::WritePart(const char* text) {
     std::uint32_t count = static_cast<std::uint32_t>(std::strlen(text));
-    reportFile_.Write(text, &count);
+    reportFile_.WriteSome(text, &count);
 }
 
 void CrashReporter::WritePart(const ComString& text) {
     std::uint32_t count = static_cast<std::uint32_t>(text.Text().size());
-    reportFile_.Write(text.Text().data(), &count);
+    reportFile_.WriteSome(text.Text().data(), &count);
 }
 
 void CrashReporter::CloseReport() {
@@ -173,8 +173,8 @@ void CrashReporter::WriteRegisters(const CONTEXT& context) {
 void CrashReporter::WriteReportFor(EXCEPTION_POINTERS* pointers, const CrashSite& site) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     const CONTEXT& context = *pointers->ContextRecord;
-    reportFile_.SetPath(&reportFileName_);
-    if (!reportFile_.Open(FileAccessRead | FileAccessWrite, OpenAlways, FileShareRead)) {
+    reportFile_.AssignPath(&reportFileName_);
+    if (!reportFile_.OpenFile(FileAccessRead | FileAccessWrite, OpenAlways, FileShareRead)) {
         return;
     }
     if (reportFile_.GetLength() > kLargestExistingReport) {

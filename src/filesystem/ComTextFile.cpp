@@ -34,9 +34,9 @@ ComTextFile::ComTextFile(const char* path) : ComFile(path) {}
 
 ComTextFile::~ComTextFile() = default;
 
-bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
+bool ComTextFile::OpenFile(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
     const bool wasOpen = IsOpen();
-    if (!ComFile::Open(access, creation, share)) {
+    if (!ComFile::OpenFile(access, creation, share)) {
         return false;
     }
     // A file already open is mid-text: its start is no longer in question.
@@ -56,7 +56,7 @@ bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32
 void ComTextFile::DetectByteOrderMark() {
     const std::uint32_t length = GetLength();
     unsigned char mark[kMarkBytes];
-    if (length == kFailed || length < kMarkBytes || !ReadExact(mark, kMarkBytes)) {
+    if (length == kFailed || length < kMarkBytes || !ReadFully(mark, kMarkBytes)) {
         return;
     }
     const std::uint32_t value = mark[0] | (mark[1] << 8);
@@ -118,7 +118,7 @@ void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) 
 bool ComTextFile::ReadNextLine() {
     line_.SetLength(0);
     wideLine_.clear();
-    if (!IsOpen() && !Open(FileAccessRead, OpenExisting, FileShareRead)) {
+    if (!IsOpen() && !OpenFile(FileAccessRead, OpenExisting, FileShareRead)) {
         return false;
     }
     const std::uint32_t unit = UnitBytes();
@@ -127,7 +127,7 @@ bool ComTextFile::ReadNextLine() {
     for (;;) {
         const std::uint32_t start = GetPosition();
         std::uint32_t got = kChunkBytes;
-        if (!Read(chunk, &got)) {
+        if (!ReadSome(chunk, &got)) {
             break;
         }
         // Whole units only: an odd last byte of UTF-16 text is no character.
@@ -152,7 +152,7 @@ bool ComTextFile::ReadNextLine() {
             next = UnitAt(chunk + i + unit);
         } else {
             MovePositionTo(after);
-            if (ReadExact(following, unit)) {
+            if (ReadFully(following, unit)) {
                 next = UnitAt(following);
             }
         }
@@ -170,11 +170,11 @@ bool ComTextFile::ReadNextLine() {
 }
 
 bool ComTextFile::WriteLine(const void* bytes, std::uint32_t count) {
-    if (!WriteExact(bytes, count)) {
+    if (!WriteFully(bytes, count)) {
         return false;
     }
-    return encoding_ == TextEncodingUtf16 ? WriteExact(kUnitLineEnd, sizeof kUnitLineEnd)
-                                          : WriteExact(kByteLineEnd, sizeof kByteLineEnd);
+    return encoding_ == TextEncodingUtf16 ? WriteFully(kUnitLineEnd, sizeof kUnitLineEnd)
+                                          : WriteFully(kByteLineEnd, sizeof kByteLineEnd);
 }
 
 bool ComTextFile::WriteStringLine(KPString* text) {

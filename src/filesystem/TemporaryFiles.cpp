@@ -80,7 +80,7 @@ bool CreateTempFileIn(const ComString& directory, ComString* prefixAndResult,
         ComString name;
         name.Format("%s%s%d%s", directory.Text().c_str(), prefix.Text().c_str(), number, ext);
         ComFile file(&name);
-        if (file.Open(FileAccessRead | FileAccessWrite, CreateNew, 0)) {
+        if (file.OpenFile(FileAccessRead | FileAccessWrite, CreateNew, 0)) {
             file.Close();
             *prefixAndResult = std::move(name);
             return true;
