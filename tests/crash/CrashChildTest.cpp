@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -144,9 +145,11 @@ TEST_P(CrashChildTest, WritesReportAndDumpTellsListenersPausesAndEnds) {
     std::snprintf(threadLine, sizeof(threadLine), "Current thread ID: %lu (0x%08lx).", log.thread,
                   log.thread);
     EXPECT_EQ(report[2], threadLine);
+    // From a PDB the name comes qualified: "`anonymous namespace'::CrashByAccess".
+    const std::regex frame("^(.*::)?" + std::string(c.function) + "\\(\\) \\+ .*");
     bool named = false;
     for (const std::string& line : report) {
-        named = named || line.rfind(std::string(c.function) + "() + ", 0) == 0;
+        named = named || std::regex_match(line, frame);
     }
     EXPECT_TRUE(named) << "the call stack names " << c.function;
     EXPECT_EQ(report.back().substr(0, 2), "0x") << "the report ends with the code bytes";

@@ -3,8 +3,9 @@
 # its own beside its PDB (clang) or its linked debug file (g++, split by the
 # install step itself). The child faults there twice:
 #   1. with the symbols beside it: the report's call stack names the
-#      faulting function and its caller with source file, line and text, and
-#      winedbg, opening the dump, names the faulting function;
+#      faulting function with source file, line and text (and its caller,
+#      see below), and winedbg, opening the dump, names the faulting
+#      function;
 #   2. with the symbols removed: the call stack gives logical addresses.
 #
 # Variables: CHILD (the built child), FOLDER (a scratch folder), PREFIX (the
@@ -65,12 +66,20 @@ expect_symbols_beside(${module} ${SYMBOLS} ${OBJDUMP})
 # The report's lines end in CR LF; file(READ) may give them without the CR.
 set(eol "\r?\n")
 
-# 1. The symbols beside the module.
+# 1. The symbols beside the module. A name from a PDB comes qualified
+# ("`anonymous namespace'::CrashByAccess"). Wine's DbgHelp, walking a frame
+# of a module whose PDB it loaded, takes the function's first frame-data row
+# (its prologue's) for every address in it, so StackWalk gives the first
+# frame again instead of the caller: the caller is checked for the linked
+# debug file only.
 run_child(${FOLDER} report dump)
 set(source_line "\"[^\"\r\n]*CrashChild\\.cpp\", line [0-9]+: ")
-expect_match("${report}"
-    "Call stack:${eol}CrashByAccess\\(\\) \\+ [0-9]+ ${source_line}[^\r\n]*g_sink[^\r\n]*${eol}wmain\\(\\) \\+ [0-9]+ ${source_line}"
-    "the call stack does not name the faulting function and its caller from ${symbols}")
+set(faulting_frame "Call stack:${eol}([^\r\n]*::)?CrashByAccess\\(\\) \\+ [0-9]+ ${source_line}[^\r\n]*g_sink[^\r\n]*${eol}")
+if(SYMBOLS STREQUAL "debuglink")
+    string(APPEND faulting_frame "wmain\\(\\) \\+ [0-9]+ ${source_line}")
+endif()
+expect_match("${report}" "${faulting_frame}"
+    "the call stack does not name the faulting function from ${symbols}")
 
 # winedbg takes the dump's path as one word: give it a name without spaces.
 file(COPY_FILE ${dump} ${FOLDER}/crash.mdmp)
