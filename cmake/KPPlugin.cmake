@@ -6,9 +6,7 @@
 # in, so the DLL needs nothing but system DLLs; only what the code marks
 # __declspec(dllexport) exported (the director entry point); and a version
 # resource with the given numbers and texts, in one string table for US
-# English and Unicode ("040904b0"). Built by clang, its debug information
-# goes into <name>.pdb beside it (kp_keep_symbols_in_pdb). Link the support
-# kit to it with
+# English and Unicode ("040904b0"). Link the support kit to it with
 #     target_link_libraries(<name> PRIVATE kp::support)
 # PRODUCT defaults to the name, PRODUCT_VERSION to the first two numbers of
 # VERSION.
@@ -20,39 +18,31 @@
 # built by g++, a copy without debug sections that links by name to
 # <name>.dll.debug, which holds the DWARF.
 #
-# Loading this file also gives every module compiled in the loading folder
-# its debug information (below).
+# Loading this file also settles how every module linked in the loading
+# folder keeps its debug information (below).
 
 set(KP_PLUGIN_VERSION_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/PluginVersion.rc.in)
 set(KP_SPLIT_DEBUG_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/SplitDebugInfo.cmake)
 
-# DWARF 4 in every module built where this file is loaded: Wine's DbgHelp
-# reads nothing newer, and walks stacks through it. clang also writes
-# CodeView, which kp_keep_symbols_in_pdb moves into a module's PDB.
-add_compile_options(-gdwarf-4)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-    add_compile_options(-gcodeview)
+    # CodeView into a PDB beside each module, for the Windows debuggers and
+    # DbgHelp. The module records the PDB by its file name alone, not by a
+    # path of the build machine, so DbgHelp finds it beside the module
+    # wherever both are copied.
+    add_compile_options(-g -gcodeview)
+    add_link_options(-Wl,--pdb= "-Wl,--Xlink=-pdbaltpath:%_PDB%")
+    # The mingw runtime's static libraries (libstdc++, libgcc, the CRT
+    # objects) carry DWARF, which lld 16 copies into the module beside the
+    # PDB and offers no switch to drop: every link ends by stripping it.
+    foreach(lang C CXX)
+        list(APPEND CMAKE_${lang}_LINK_EXECUTABLE "\"${CMAKE_OBJCOPY}\" --strip-debug <TARGET>")
+        list(APPEND CMAKE_${lang}_CREATE_SHARED_LIBRARY "\"${CMAKE_OBJCOPY}\" --strip-debug <TARGET>")
+    endforeach()
+else()
+    # DWARF 4 inside the module: Wine's DbgHelp reads nothing newer.
+    # kp_install_plugin moves it into a file of its own.
+    add_compile_options(-gdwarf-4)
 endif()
-
-# kp_keep_symbols_in_pdb(<target>)
-#
-# Built by clang, the module keeps its debug information in <name>.pdb beside
-# it, for the Windows debuggers and DbgHelp, and carries no DWARF. The module
-# records the PDB by file name alone, not by a path of the build machine, so
-# DbgHelp finds it beside the module wherever both are copied. The DWARF goes
-# after the link: the mingw runtime's static libraries (libstdc++, libgcc,
-# the CRT objects) bring theirs, which lld 16 copies into the module even
-# with a PDB and has no switch to drop. Built by g++, the module keeps its
-# DWARF (kp_install_plugin moves it beside the installed copy).
-function(kp_keep_symbols_in_pdb target)
-    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
-        return()
-    endif()
-    target_link_options(${target} PRIVATE -Wl,--pdb= "-Wl,--Xlink=-pdbaltpath:%_PDB%")
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND ${CMAKE_OBJCOPY} --strip-debug $<TARGET_FILE:${target}>
-        VERBATIM)
-endfunction()
 
 function(kp_add_plugin name)
     cmake_parse_arguments(PARSE_ARGV 1 KP
@@ -75,7 +65,6 @@ function(kp_add_plugin name)
     set_target_properties(${name} PROPERTIES PREFIX "" OUTPUT_NAME ${name})
     target_link_options(${name} PRIVATE
         -static-libgcc -static-libstdc++ -Wl,--exclude-all-symbols)
-    kp_keep_symbols_in_pdb(${name})
 endfunction()
 
 function(kp_install_plugin name)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -122,6 +121,7 @@ struct Case {
     const char* codeLine;
     const char* function;
     DWORD exitCode;
+    bool reachedByWalk = false;  // the function is below the faulting frame
 };
 
 class CrashChildTest : public ::testing::TestWithParam<Case> {};
@@ -145,13 +145,14 @@ TEST_P(CrashChildTest, WritesReportAndDumpTellsListenersPausesAndEnds) {
     std::snprintf(threadLine, sizeof(threadLine), "Current thread ID: %lu (0x%08lx).", log.thread,
                   log.thread);
     EXPECT_EQ(report[2], threadLine);
-    // From a PDB the name comes qualified: "`anonymous namespace'::CrashByAccess".
-    const std::regex frame("^(.*::)?" + std::string(c.function) + "\\(\\) \\+ .*");
     bool named = false;
     for (const std::string& line : report) {
-        named = named || std::regex_match(line, frame);
+        named = named || StartsWithFrameOf(line, c.function);
     }
-    EXPECT_TRUE(named) << "the call stack names " << c.function;
+    // The slot's exception is raised in the system's frames, below the function.
+    if (!(c.reachedByWalk && WalksStopAtFirstPdbFrame())) {
+        EXPECT_TRUE(named) << "the call stack names " << c.function;
+    }
     EXPECT_EQ(report.back().substr(0, 2), "0x") << "the report ends with the code bytes";
 
     const std::string dump = ReadWholeFile(OnlyFileEndingIn(folder, L".mdmp"));
@@ -179,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{L"overflow", 0xC00000FD, "Exception code: 0xC00000FD (-1073741571) STACK_OVERFLOW.",
              "CrashByRecursion", 0xFFFFFFFF},
         Case{L"slot", 0xE04B5001, "Exception code: 0xE04B5001 (-531935231) .",
-             "CrashThroughHostSlot", 0xFFFFFFFF},
+             "CrashThroughHostSlot", 0xFFFFFFFF, true},
         Case{L"handled", 0xC0000005, "Exception code: 0xC0000005 (-1073741819) ACCESS_VIOLATION.",
              "CrashByAccess", 0xC0000005}),
     [](const ::testing::TestParamInfo<Case>& info) { return Utf8FromWide(info.param.mode); });
