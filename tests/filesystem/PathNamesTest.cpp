@@ -3,8 +3,11 @@
 #include <windows.h>
 #include <direct.h>
 
+#include <cctype>
 #include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "FileTestSupport.h"
 #include "filesystem/NameValidity.h"
@@ -281,6 +284,12 @@ const WildcardCase kWildcardCases[] = {
     {"", "*", true, true},
     {"", "?", false, false},
     {"abc", "", false, false},
+    // Only a final "*" matches at the end of the name.
+    {"", "**", false, false},
+    {"a", "a**", false, false},
+    {"ab", "*b**", false, false},
+    {"aab", "*a**", true, true},
+    {"ab", "**", true, true},
 };
 
 TEST(MatchWildcard, StarsAndQuestionMarks) {
@@ -288,6 +297,67 @@ TEST(MatchWildcard, StarsAndQuestionMarks) {
         EXPECT_EQ(MatchWildcard(c.name, c.pattern, false), c.insensitive) << c.name << " " << c.pattern;
         EXPECT_EQ(MatchWildcard(c.name, c.pattern, true), c.sensitive) << c.name << " " << c.pattern;
     }
+}
+
+// The rules as they read, one byte at a time, trying every split at a "*":
+// exponential, so only for short texts.
+bool ReferenceMatch(const char* name, const char* pattern) {
+    if (pattern[0] == '*' && pattern[1] == '\0') {
+        return true;
+    }
+    if (name[0] == '\0') {
+        return pattern[0] == '\0';
+    }
+    if (pattern[0] == '*') {
+        for (; name[0] != '\0'; ++name) {
+            if (ReferenceMatch(name, pattern + 1)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    return (pattern[0] == '?' || pattern[0] == name[0]) && ReferenceMatch(name + 1, pattern + 1);
+}
+
+std::string Lowered(std::string text) {
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
+}
+
+TEST(MatchWildcard, AgreesWithTheRulesOnRandomNamesAndPatterns) {
+    std::mt19937 random(20);
+    const auto text = [&](const char* alphabet, std::size_t longest) {
+        std::string result(random() % (longest + 1), ' ');
+        const std::size_t size = std::strlen(alphabet);
+        for (char& c : result) {
+            c = alphabet[random() % size];
+        }
+        return result;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const std::string name = text("abAB", 9);
+        const std::string pattern = text("abAB*?*", 7);
+        for (bool caseSensitive : {true, false}) {
+            const bool expected =
+                caseSensitive ? ReferenceMatch(name.c_str(), pattern.c_str())
+                              : ReferenceMatch(Lowered(name).c_str(), Lowered(pattern).c_str());
+            ASSERT_EQ(MatchWildcard(name.c_str(), pattern.c_str(), caseSensitive), expected)
+                << name << " " << pattern << " " << caseSensitive;
+        }
+    }
+}
+
+// Runs of letters against many stars once took time exponential in the
+// stars; these complete at once.
+TEST(MatchWildcard, ManyStarsOverLongNames) {
+    const std::string as800(800, 'a');
+    EXPECT_FALSE(MatchWildcard(as800.c_str(), "*a*a*a*b", true));
+    EXPECT_TRUE(MatchWildcard((as800 + "b").c_str(), "*a*a*a*b", false));
+    const std::string stars = std::string(32766, '*');
+    EXPECT_FALSE(MatchWildcard(std::string(30, 'a').c_str(), (stars + "b").c_str(), true));
+    EXPECT_TRUE(MatchWildcard(std::string(30, 'a').c_str(), (stars + "a").c_str(), true));
 }
 
 TEST(IsValidFileName, CharactersDevicesDotsAndLength) {
