@@ -374,6 +374,17 @@ TEST(IsValidFileName, CharactersDevicesDotsAndLength) {
     }
 }
 
+// The system drops trailing dots and spaces, also in front of the
+// extension's dot, before it looks for a device: each of these opens one.
+TEST(IsValidFileName, DevicesAreSeenAsTheSystemSeesThem) {
+    for (const char* device : {"CON ", "nul .txt", "COM1 ", "con .", "Lpt1. . ", "aux  .log. "}) {
+        EXPECT_FALSE(IsValidFileName(ComString(device), "NTFS")) << device;
+    }
+    for (const char* name : {"con x", "a.con", " con", "nulx .txt"}) {
+        EXPECT_TRUE(IsValidFileName(ComString(name), "NTFS")) << name;
+    }
+}
+
 struct ValidPathCase {
     const char* path;
     const char* fileSystem;
@@ -387,6 +398,8 @@ const ValidPathCase kValidPathCases[] = {
     {"C:\\dir\\", "NTFS", true},
     {"C:\\a\\\\b", "NTFS", false},
     {"C:\\a\\nul.txt", "NTFS", false},
+    {"C:\\a\\nul .txt", "NTFS", false},
+    {"C:\\con .\\b", "NTFS", false},
     {"C:\\a\\b\x01", "NTFS", false},
     {"C:\\a\\b", "CDFS", false},
     {"C:\\a\\b", "HFS", false},
@@ -394,6 +407,7 @@ const ValidPathCase kValidPathCases[] = {
     {"\\\\server\\share", "NTFS", true},
     {"\\\\server\\\\x", "NTFS", false},
     {"\\\\con\\share\\x", "NTFS", false},
+    {"\\\\srv\\prn \\x", "NTFS", false},
     {"\\\\?\\C:\\x", "NTFS", true},
     {"\\\\?\\UNC\\server\\share\\x", "NTFS", true},
     {"C:", "NTFS", false},
@@ -436,6 +450,15 @@ const MakeValidCase kMakeValidCases[] = {
     {"CON", nullptr},
     {"nul.txt", nullptr},
     {"c*o*n", nullptr},
+    // The name given back is the one the system creates: trailing dots and
+    // spaces dropped, and a device under them refused.
+    {"a.", "a"},
+    {"report.txt. . ", "report.txt"},
+    {"a b", "a b"},
+    {"CON ", nullptr},
+    {"nul .txt", nullptr},
+    {"COM1 ", nullptr},
+    {"con .", nullptr},
 };
 
 TEST(MakeValidFileName, DropsBadCharactersAndRefusesWhatCannotBeAFile) {
