@@ -63,9 +63,11 @@ bool IsUncDevice(std::string_view name) {
            std::toupper(static_cast<unsigned char>(name[2])) == 'C';
 }
 
-// Pieces: "", "\\", "\\?", "\\device" or "", "\\", "\\server", "\\share". The
-// first piece of any other path stays as it is: a drive, a leading "." or
-// "..", or the empty text before a leading separator.
+// A device path starts with the pieces "" and "\\" and "\\?" (or "\\.") and
+// then the device, which may be UNC followed by a server and a share; a
+// share path with "" and "\\" and then the server and the share. The first
+// piece of any other path stays as it is: a drive, a leading "." or "..",
+// or the empty text before a leading separator.
 RootShape ShapeOf(std::string_view path, const Pieces& pieces) {
     if (HasDevicePrefix(path)) {
         if (pieces.size() > 3 && IsUncDevice(pieces[3].substr(1))) {

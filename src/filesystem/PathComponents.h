@@ -13,9 +13,10 @@
 constexpr std::size_t kComponentSlotSize = 260;
 
 // slots points to count slots of kComponentSlotSize bytes. False, with
-// count 0, for an empty path, a component of no bytes or of 255 or more, or
-// a rest that does not fit its slot. A count of 0 stores nothing and
-// answers true.
+// count 0, for an empty path, a component of no bytes or of 255 or more in
+// a slot of its own, or a rest that does not fit its slot. Once count - 1
+// slots are used, the rest goes into the last one as it is. A count of 0
+// stores nothing and answers true.
 bool SplitPathComponents(const char* path, char (*slots)[kComponentSlotSize],
                          std::uint32_t* count);
 
