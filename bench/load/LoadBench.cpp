@@ -1,6 +1,9 @@
 // Times LoadLibrary and FreeLibrary of DebugUnlock.dll against a plug-in of
 // the same toolchain without the support kit, alternating the two in one
-// run. Prints the median of each and the ratio ours/peer.
+// run. Prints the median of each and the ratio ours/peer, twice: in a bare
+// process, where every load of ours also loads the shell library (and what
+// it needs) and every unload frees it again, and in a process that holds
+// the shell library already, as a host with a user interface usually does.
 
 #include <windows.h>
 
@@ -46,18 +49,13 @@ void PrintLine(const char* name, const LoadTimes& times) {
                 Median(times.unload) * 1000.0);
 }
 
-}  // namespace
-
-int main() {
-    const std::wstring folder = ProgramFolder();
-    const std::wstring ours = folder + L"DebugUnlock.dll";
-    const std::wstring peer = folder + L"KitlessPlugin.dll";
-
+// Alternates the two modules; false when either would not load.
+bool CompareLoads(const char* setting, const std::wstring& ours, const std::wstring& peer) {
     // The first load of each reads the file; it is not counted.
     LoadTimes warmUp;
     if (!TimeOneLoad(ours, warmUp) || !TimeOneLoad(peer, warmUp)) {
         std::fprintf(stderr, "could not load DebugUnlock.dll or KitlessPlugin.dll\n");
-        return 1;
+        return false;
     }
     LoadTimes oursTimes;
     LoadTimes peerTimes;
@@ -65,9 +63,25 @@ int main() {
         TimeOneLoad(peer, peerTimes);
         TimeOneLoad(ours, oursTimes);
     }
-    std::printf("LoadLibrary and FreeLibrary, median of %d:\n", kRounds);
+    std::printf("LoadLibrary and FreeLibrary %s, median of %d:\n", setting, kRounds);
     PrintLine("DebugUnlock.dll", oursTimes);
     PrintLine("KitlessPlugin.dll", peerTimes);
     std::printf("  ratio ours/peer: load %.2f\n", Median(oursTimes.load) / Median(peerTimes.load));
-    return 0;
+    return true;
+}
+
+}  // namespace
+
+int main() {
+    const std::wstring folder = ProgramFolder();
+    const std::wstring ours = folder + L"DebugUnlock.dll";
+    const std::wstring peer = folder + L"KitlessPlugin.dll";
+    if (!CompareLoads("in a bare process", ours, peer)) {
+        return 1;
+    }
+    if (LoadLibraryW(L"shell32.dll") == nullptr) {
+        std::fprintf(stderr, "could not load shell32.dll\n");
+        return 1;
+    }
+    return CompareLoads("with the shell library loaded", ours, peer) ? 0 : 1;
 }
