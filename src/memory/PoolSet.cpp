@@ -73,7 +73,7 @@ void* PoolSet::PoolReallocate(void* address, std::uint32_t size) {
     if (moved == nullptr || address == nullptr) {
         return moved;
     }
-    std::memcpy(moved, address, std::min(RequestedSize(*HeaderOf(address)), size));
+    std::memcpy(moved, address, std::min(RequestedSizeOf(address), size));
     PoolFree(address);
     return moved;
 }
