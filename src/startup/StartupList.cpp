@@ -1,4 +1,5 @@
 #include "crash/DebugLibraries.h"
+#include "crash/ModuleSymbols.h"
 #include "crash/ProcessMemoryInfo.h"
 #include "crash/StackDescriber.h"
 #include "filesystem/WideDirectoryEntryPoints.h"
@@ -6,6 +7,7 @@
 #include "memory/LibraryAllocator.h"
 #include "memory/PageSupply.h"
 #include "memory/PoolSet.h"
+#include "memory/ReserveArena.h"
 #include "message/MessagePool.h"
 #include "sync/TryEnterLoader.h"
 #include "sysinfo/TimerCalibration.h"
@@ -35,9 +37,13 @@ LibraryAllocator g_libraryAllocator;
 
 // 5. Crash reporting: the clean-up of the symbol-library table and of the
 //    process-memory library (both empty until their first use), and the
-//    cache of address descriptions, whose strings must go before the
-//    allocator does.
+//    modules offered to the symbol library and the cache of address
+//    descriptions, whose strings must go before the allocator does. Before them the memory a crash's writer uses in place
+//    of the pools (set aside by the first reporter installed), given back
+//    after every object that may still hold a block of it.
+ReserveArena g_reserveArena;
 DebugLibraries g_debugLibraries;
+ModuleSymbols g_moduleSymbols;
 ProcessMemoryLibrary g_processMemoryLibrary;
 AddressDescriptionCache g_addressDescriptionCache;
 
