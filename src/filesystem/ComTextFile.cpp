@@ -164,7 +164,7 @@ bool ComTextFile::ReadNextLine() {
     }
     if (encoding_ == TextEncodingUtf16) {
         StringFromText(wideLine_.data(), static_cast<std::uint32_t>(wideLine_.size()), EncodingUtf16,
-                       &line_);
+                       line_);
     }
     return gotData;
 }

@@ -197,8 +197,8 @@ bool MakeValidFileName(const ComString& name, ComString* out) {
     ComString text(name);
     if (!WideFileEntryPoints::Table().wideAvailable) {
         ComString ansi;
-        StringFromInternal(&text, &ansi, EncodingLocale);
-        StringToInternal(&ansi, EncodingLocale, &text);
+        StringFromInternal(&text, ansi, EncodingLocale);
+        StringToInternal(&ansi, EncodingLocale, text);
     }
     PooledString kept;
     std::copy_if(text.Text().begin(), text.Text().end(), std::back_inserter(kept),

@@ -108,7 +108,7 @@ bool DriveDirectory(char letter, PooledString* directory) {
         return false;
     }
     ComString text;
-    StringFromText(buffer, static_cast<std::uint32_t>(std::wcslen(buffer)), EncodingUtf16, &text);
+    StringFromText(buffer, static_cast<std::uint32_t>(std::wcslen(buffer)), EncodingUtf16, text);
     *directory = text.Text();
     if (!EndsWithSeparator(*directory)) {
         *directory += '\\';
