@@ -57,11 +57,12 @@ LibraryAllocator g_messagePool;
 // 9. Files: the wide or narrow file entry points.
 WideFileEntryPoints g_wideFileEntryPoints;
 
-// 10. Shell: the loader of ShellExecuteA.
+// 10. Shell: the loader of ShellExecuteA. It loads the shell library on its
+//     first use, not here under the loader lock, and frees it at unload.
 ShellLoader g_shellLoader;
 
-// 11. Directories: the wide or narrow directory entry points; after the
-//     shell loader, which makes SHGetFolderPathW findable.
+// 11. Directories: the wide or narrow directory entry points; the shell's
+//     SHGetFolderPathW is found through the shell loader when first asked.
 WideDirectoryEntryPoints g_wideDirectoryEntryPoints;
 
 // 12. Timers: the counters' calibration. It takes only what needs no
