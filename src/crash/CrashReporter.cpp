@@ -40,9 +40,9 @@ CrashReporter::CrashReporter()
     GetModuleFilePath(&executable);
     GetPathDirectory(executable, &folder_);
     reportFileName_ = reportBaseName_;
-    reportFileName_.AppendChars(".txt", 4);
+    reportFileName_.Append(".txt", 4);
     dumpFileName_ = dumpBaseName_;
-    dumpFileName_.AppendChars(".mdmp", 5);
+    dumpFileName_.Append(".mdmp", 5);
     CurrentCrashReporter = this;
     Install(true);
 }
@@ -74,16 +74,16 @@ void CrashReporter::SetReportFolder(KPString* path) {
     if (path->Length() == 0) {
         return;
     }
-    folder_.AssignString(path);
+    folder_.Assign(path);
     const char last = folder_.Text().back();
     if (last != '\\' && last != '/') {
-        folder_.AppendChars("\\", 1);
+        folder_.Append("\\", 1);
     }
 }
 
 void CrashReporter::SetReportBaseNames(KPString* report, KPString* dump) {
-    reportBaseName_.AssignString(report);
-    dumpBaseName_.AssignString(dump);
+    reportBaseName_.Assign(report);
+    dumpBaseName_.Assign(dump);
 }
 
 void CrashReporter::AddListener(CrashListener* listener) {

@@ -59,9 +59,9 @@ ComTextFile::ComTextFile(const char* path) : ComFile(path) {
 
 ComTextFile::~ComTextFile() = default;
 
-bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
+bool ComTextFile::OpenFile(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
     const bool wasOpen = IsOpen();
-    if (!ComFile::Open(access, creation, share)) {
+    if (!ComFile::OpenFile(access, creation, share)) {
         return false;
     }
     // A file already open is mid-text: its start is no longer in question.
@@ -81,7 +81,7 @@ bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32
 void ComTextFile::DetectByteOrderMark() {
     const std::uint32_t length = GetLength();
     unsigned char mark[kMarkBytes];
-    if (length == kFailed || length < kMarkBytes || !ReadExact(mark, kMarkBytes)) {
+    if (length == kFailed || length < kMarkBytes || !ReadFully(mark, kMarkBytes)) {
         return;
     }
     const std::uint32_t value = mark[0] | (mark[1] << 8);
@@ -147,7 +147,7 @@ std::uint32_t ComTextFile::FindLineEnd(const unsigned char* bytes, std::uint32_t
 
 void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) {
     if (encoding_ != TextEncodingUtf16) {
-        line_.AppendChars(reinterpret_cast<const char*>(bytes), count);
+        line_.Append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
     for (std::uint32_t i = 0; i < count; i += 2) {
@@ -166,10 +166,10 @@ void ComTextFile::TakeLastPiece(const unsigned char* bytes, std::uint32_t count)
 }
 
 bool ComTextFile::ReadNextLine() {
-    line_.Resize(0);
+    line_.SetLength(0);
     wideLine_.clear();
     bufferedLine_ = nullptr;
-    if (!IsOpen() && !Open(FileAccessRead, OpenExisting, FileShareRead)) {
+    if (!IsOpen() && !OpenFile(FileAccessRead, OpenExisting, FileShareRead)) {
         return false;
     }
     const std::uint32_t unit = UnitBytes();
@@ -207,7 +207,7 @@ bool ComTextFile::ReadNextLine() {
         } else {
             AppendToLine(bytes, i);
             MovePositionTo(after);
-            if (ReadExact(following, unit)) {
+            if (ReadFully(following, unit)) {
                 next = UnitAt(following);
             }
         }
@@ -219,7 +219,7 @@ bool ComTextFile::ReadNextLine() {
     }
     if (encoding_ == TextEncodingUtf16) {
         StringFromText(wideLine_.data(), static_cast<std::uint32_t>(wideLine_.size()), EncodingUtf16,
-                       &line_);
+                       line_);
     }
     return gotData;
 }
@@ -232,15 +232,15 @@ bool ComTextFile::NextBytes(const unsigned char** bytes, std::uint32_t* count) {
     // the buffer: a read of its own goes across.
     *bytes = chunk_;
     *count = kChunkBytes;
-    return Read(chunk_, count);
+    return ReadSome(chunk_, count);
 }
 
 bool ComTextFile::WriteLine(const void* bytes, std::uint32_t count) {
-    if (!WriteExact(bytes, count)) {
+    if (!WriteFully(bytes, count)) {
         return false;
     }
-    return encoding_ == TextEncodingUtf16 ? WriteExact(kUnitLineEnd, sizeof kUnitLineEnd)
-                                          : WriteExact(kByteLineEnd, sizeof kByteLineEnd);
+    return encoding_ == TextEncodingUtf16 ? WriteFully(kUnitLineEnd, sizeof kUnitLineEnd)
+                                          : WriteFully(kByteLineEnd, sizeof kByteLineEnd);
 }
 
 bool ComTextFile::WriteStringLine(KPString* text) {

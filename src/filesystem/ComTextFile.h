@@ -23,10 +23,10 @@ public:
     explicit ComTextFile(const char* path);
     ~ComTextFile();
 
-    // Slot 3: ComFile's Open; when this call opened the file, a mark (FF FE
-    // or FE FF) at its start selects UTF-16 and is passed over. When the
+    // ComFile's OpenFile, behind slot 3; when this call opened the file, a
+    // mark (FF FE or FE FF) at its start selects UTF-16 and is passed over. When the
     // mark cannot be read for want of memory, the file is closed again.
-    bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & override;
+    bool OpenFile(std::uint32_t access, std::uint32_t creation, std::uint32_t share) override;
 
     // The next line, without its line end, into out. Opens the file for
     // reading first when it is closed. False, with out empty, at the end of

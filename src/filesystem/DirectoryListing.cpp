@@ -15,7 +15,7 @@ const char kAllPattern[] = "*";
 ComString DirectoryWithSeparator(const ComString& directory) {
     ComString text(directory);
     if (text.Text().size() == 0 || !IsPathSeparator(text.Text().back())) {
-        text.AppendChars("\\", 1);
+        text.Append("\\", 1);
     }
     return text;
 }
@@ -94,7 +94,7 @@ void DirectoryListing::SetPattern(const ComString& pattern, bool rescan) {
 
 ComString DirectoryListing::SearchPattern() const {
     ComString text(directory_);
-    text.AppendChars(pattern_.Text().data(), pattern_.Text().size());
+    text.Append(pattern_.Text().data(), pattern_.Text().size());
     return text;
 }
 
@@ -215,7 +215,7 @@ void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
         ListNames(&files, ListFiles);
         for (const ComString& name : files) {
             ComString path(here);
-            path.AppendChars(name.Text().data(), name.Text().size());
+            path.Append(name.Text().data(), name.Text().size());
             out->push_back(std::move(path));
         }
     }
@@ -226,8 +226,8 @@ void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
     pattern_ = pattern;
     for (const ComString& name : subdirectories) {
         ComString sub(here);
-        sub.AppendChars(name.Text().data(), name.Text().size());
-        sub.AppendChars("\\", 1);
+        sub.Append(name.Text().data(), name.Text().size());
+        sub.Append("\\", 1);
         if (visited.Enter(sub)) {
             CollectFilesAt(sub, out, includeTopLevel, depth + 1, visited);
         }

@@ -253,7 +253,7 @@ bool CanWriteFile(const ComString& path) {
     ComString name(path);
     ComFile file(&name);
     if (!FileExists(path)) {
-        if (file.Open(FileAccessWrite, CreateNew, 0)) {
+        if (file.OpenFile(FileAccessWrite, CreateNew, 0)) {
             file.Close();
             DeleteFileAt(path);
             return true;
@@ -263,7 +263,7 @@ bool CanWriteFile(const ComString& path) {
             return false;
         }
     }
-    const bool opened = file.Open(FileAccessWrite, OpenExisting, FileShareRead);
+    const bool opened = file.OpenFile(FileAccessWrite, OpenExisting, FileShareRead);
     if (opened) {
         file.Close();
     }
@@ -305,7 +305,7 @@ bool SetFileTimeByPath(const ComString& path, std::uint32_t which, std::uint32_t
 std::uint32_t FileByteSum(const ComString& path) {
     ComString name(path);
     ComFile file(&name);
-    if (!file.Open(FileAccessRead, OpenExisting, FileShareRead)) {
+    if (!file.OpenFile(FileAccessRead, OpenExisting, FileShareRead)) {
         return 0;
     }
     const std::uint32_t length = file.GetLength();
@@ -313,7 +313,7 @@ std::uint32_t FileByteSum(const ComString& path) {
     std::uint32_t sum = 0;
     for (std::uint32_t done = 0; length != kUnknownFileSize && done < length;) {
         const std::uint32_t piece = std::min(kSumChunk, length - done);
-        if (file.ReadExact(chunk.data(), piece)) {
+        if (file.ReadFully(chunk.data(), piece)) {
             for (std::uint32_t i = 0; i < piece; ++i) {
                 sum += chunk[i];
             }
@@ -353,7 +353,7 @@ bool IsDirectoryLink(const ComString& path) {
     ComString bare(path);
     while (bare.Text().size() > 1 && IsPathSeparator(bare.Text().back()) &&
            bare.Text()[bare.Text().size() - 2] != ':') {
-        bare.Resize(bare.Text().size() - 1);
+        bare.SetLength(bare.Text().size() - 1);
     }
     const DWORD attributes = FileAttributesOf(bare);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&

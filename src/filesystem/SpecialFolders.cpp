@@ -121,7 +121,7 @@ bool ShellFolder(std::uint32_t kind, ComString* out) {
         if (!GetSpecialFolder(FolderWindows, out, false)) {
             return false;
         }
-        out->AppendChars(kFontsSubdirectory, static_cast<std::uint32_t>(strlen(kFontsSubdirectory)));
+        out->Append(kFontsSubdirectory, static_cast<std::uint32_t>(strlen(kFontsSubdirectory)));
         return true;
     }
     return AskFolderLocation(ids, out);
@@ -146,7 +146,7 @@ bool GetSpecialFolder(std::uint32_t kind, ComString* out, bool create) {
         return false;
     }
     if (folder.Length() == 0 || !IsPathSeparator(folder.Text().back())) {
-        folder.AppendChars("\\", 1);
+        folder.Append("\\", 1);
     }
     if (create && !EnsureDirectory(folder)) {
         return false;

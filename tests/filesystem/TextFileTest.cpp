@@ -17,7 +17,7 @@ protected:
     Lines ReadLines(const std::string& bytes, std::int32_t readCapacity = -1) {
         WriteFileBytes(path, bytes);
         ComTextFile file(path.c_str());
-        file.SetBufferSizes(readCapacity, -1);
+        file.ChangeBufferSizes(readCapacity, -1);
         return ReadRemainingLines(file);
     }
     Lines ReadRemainingLines(ComTextFile& file) {
@@ -141,7 +141,7 @@ TEST_F(TextFileTest, LinesCutByTheBuffersLoadsAreReadWhole) {
         }
         WriteFileBytes(path, units);
         ComTextFile file(path.c_str());
-        ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, FileShareRead));
+        ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, FileShareRead));
         ASSERT_EQ(file.Encoding(), TextEncodingUtf16);
         ASSERT_EQ(file.SeekTo(3), 3u);
         const Lines lines = ReadRemainingLines(file);
@@ -156,7 +156,7 @@ TEST_F(TextFileTest, UnitsWithAMarkOfEitherOrderAreReadAsLittleEndianUtf8Lines) 
     for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
         WriteFileBytes(path, mark + text);
         ComTextFile file(path.c_str());
-        ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, FileShareRead));
+        ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, FileShareRead));
         EXPECT_EQ(file.Encoding(), TextEncodingUtf16);
         EXPECT_TRUE(file.HasByteOrderMark());
         EXPECT_EQ(file.GetPosition(), 2u);
@@ -172,7 +172,7 @@ TEST_F(TextFileTest, AnOddLastByteOfUnitsIsNoCharacter) {
 TEST_F(TextFileTest, WithoutAMarkTheFileStaysBytesFromItsStart) {
     WriteFileBytes(path, "ab\r\ncd");
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.Encoding(), TextEncodingBytes);
     EXPECT_FALSE(file.HasByteOrderMark());
     EXPECT_EQ(file.GetPosition(), 0u);
@@ -181,13 +181,13 @@ TEST_F(TextFileTest, WithoutAMarkTheFileStaysBytesFromItsStart) {
 TEST_F(TextFileTest, ASecondOpenMidFileKeepsThePositionAndTheEncoding) {
     WriteFileBytes(path, "\xFF\xFE" "ab\r\ncd");
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     file.SetEncoding(TextEncodingBytes);
     EXPECT_EQ(file.GetPosition(), 2u);
     ComString line;
     ASSERT_TRUE(file.ReadLine(&line));
     EXPECT_EQ(line.Text(), "ab");
-    EXPECT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    EXPECT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.Encoding(), TextEncodingBytes);
     ASSERT_TRUE(file.ReadLine(&line));
     EXPECT_EQ(line.Text(), "cd");
@@ -195,7 +195,7 @@ TEST_F(TextFileTest, ASecondOpenMidFileKeepsThePositionAndTheEncoding) {
 
 TEST_F(TextFileTest, LinesAreWrittenWithCrLfInTheFilesEncoding) {
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessWrite, CreateAlways, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
     ASSERT_TRUE(file.WriteLine("ab", 2));
     ComString text("cd");
     ASSERT_TRUE(file.WriteStringLine(&text));
@@ -210,7 +210,7 @@ TEST_F(TextFileTest, LinesAreWrittenWithCrLfInTheFilesEncoding) {
 TEST_F(TextFileTest, AFailedWriteLeavesNoLineEnd) {
     WriteFileBytes(path, "abc");
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_FALSE(file.WriteLine("x", 1));
     EXPECT_FALSE(file.WriteFormattedLine("%d", 5));
     ASSERT_TRUE(file.Close());
@@ -221,13 +221,13 @@ TEST_F(TextFileTest, FormattedLinesOfAnyLengthAreWrittenWhole) {
     for (std::size_t length : {1023u, 1024u, 1025u, 65536u, 65537u, 200000u}) {
         const std::string text(length, 'f');
         ComTextFile file(path.c_str());
-        ASSERT_TRUE(file.Open(FileAccessWrite, CreateAlways, 0));
+        ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
         EXPECT_TRUE(file.WriteFormattedLine("%s", text.c_str())) << length;
         ASSERT_TRUE(file.Close());
         EXPECT_EQ(ReadFileBytes(path), text + "\r\n") << length;
     }
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessWrite, CreateAlways, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
     EXPECT_TRUE(file.WriteFormattedLine("%d-%s-%04x", 42, "x", 255u));
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadFileBytes(path), "42-x-00ff\r\n");
@@ -261,7 +261,7 @@ TEST_F(TextFileTest, CountLinesToNamesTheLineOfThePosition) {
     ComTextFile file(path.c_str());
     EXPECT_EQ(file.CountLinesTo(), 0xFFFFFFFFu);
     EXPECT_EQ(file.SkipLines(1), 0xFFFFFFFFu);
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     struct Case {
         std::int32_t position;
         std::uint32_t line;
@@ -276,7 +276,7 @@ TEST_F(TextFileTest, CountLinesToNamesTheLineOfThePosition) {
 TEST_F(TextFileTest, SkipLinesStandsBehindTheTargetLineOrStaysPut) {
     WriteFileBytes(path, "\xFF\xFE" + std::string("1\0\n\0" "2\0\n\0" "3\0", 10));
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.SkipLines(1), 2u);  // the first line counts as the current one
     EXPECT_EQ(file.GetPosition(), 10u);
     ComString line;
@@ -288,7 +288,7 @@ TEST_F(TextFileTest, SkipLinesStandsBehindTheTargetLineOrStaysPut) {
 
     WriteFileBytes(folder / "empty.txt", "");
     ComTextFile empty((folder / "empty.txt").c_str());
-    ASSERT_TRUE(empty.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(empty.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(empty.CountLinesTo(), 0u);
 }
 

@@ -305,8 +305,9 @@ TEST(DecodeChar, ReadsUtf16UnitsAndNothingFromAnEmptyRun)
     EXPECT_EQ(0x00E9, DecodeCharBefore(units + 2, &count, EncodingUtf16));
     EXPECT_EQ(1u, count);
     count = 0;
-    EXPECT_EQ(0, DecodeCharAt("a", &count, EncodingUtf8));
-    EXPECT_EQ(0, DecodeCharBefore("a" + 1, &count, EncodingUtf8));
+    const char oneByte[] = "a";
+    EXPECT_EQ(0, DecodeCharAt(oneByte, &count, EncodingUtf8));
+    EXPECT_EQ(0, DecodeCharBefore(oneByte + 1, &count, EncodingUtf8));
     EXPECT_EQ(0u, count);
 }
 
