@@ -18,13 +18,15 @@ std::uint32_t ConvertText(const void* source, std::uint32_t sourceCount,
                           std::uint32_t* destinationCount,
                           CharacterEncoding destinationEncoding);
 
-// Decodes the character that starts at text as one UTF-16 unit. count holds
-// the units available on entry and the units consumed on return (0 when
-// nothing could be decoded).
+// Decodes the character that starts at text as one UTF-16 unit (its high
+// surrogate for a character beyond 0xFFFF). count holds the units available
+// on entry and the units consumed on return (0 when nothing could be
+// decoded).
 wchar_t DecodeCharAt(const void* text, std::uint32_t* count, CharacterEncoding encoding);
 
-// Decodes the character that ends at end as one UTF-16 unit. count holds the
-// units available before end on entry and the units consumed on return.
+// Decodes the character that ends at end as one UTF-16 unit, as
+// DecodeCharAt does. count holds the units available before end on entry and
+// the units consumed on return.
 wchar_t DecodeCharBefore(const void* end, std::uint32_t* count, CharacterEncoding encoding);
 
 // Writes a zero unit at index (16-bit for UTF-16, else one byte); answers

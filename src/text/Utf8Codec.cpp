@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "text/AsciiRun.h"
+#include "text/SurrogatePair.h"
 #include "text/Utf8Sequence.h"
 
 namespace {
@@ -10,26 +11,47 @@ namespace {
 // After this many 7-bit units in a row the rest of the run is taken as a
 // block; shorter runs, as in accented Latin text, go unit by unit.
 constexpr std::uint32_t kRunBeforeBlocks = 16;
-// The most bytes one UTF-16 unit becomes.
+// The most bytes one UTF-16 unit becomes (a pair of two becomes four).
 constexpr std::uint64_t kMostBytesPerUnit = 3;
 
-// Bytes that a UTF-16 unit of 0x80 or above takes in UTF-8; 7-bit units are
-// written as they are.
-std::uint32_t EncodedLength(std::uint32_t unit)
+// A character of the source: its code point and the units it takes (two for
+// a surrogate pair, else one).
+struct SourceCharacter {
+    std::uint32_t codePoint;
+    std::uint32_t units;
+};
+
+// A surrogate without its partner is written on its own, as any other unit
+// of the 16-bit range, so that text read from the system keeps its length;
+// it decodes back to nothing.
+SourceCharacter CharacterAt(const wchar_t* in, const wchar_t* inEnd)
 {
-    return unit < 0x800 ? 2 : 3;
+    if (StartsSurrogatePair(in, static_cast<std::uint32_t>(inEnd - in))) {
+        return {CodePointOfPair(in[0], in[1]), 2};
+    }
+    return {static_cast<std::uint32_t>(*in), 1};
 }
 
-void EncodeUnit(std::uint32_t unit, std::uint32_t length, unsigned char* bytes)
+// Bytes that a code point of 0x80 or above takes in UTF-8; 7-bit units are
+// written as they are.
+std::uint32_t EncodedLength(std::uint32_t codePoint)
 {
-    if (length == 2) {
-        bytes[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
-        bytes[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
-    } else {
-        bytes[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
-        bytes[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
-        bytes[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    if (codePoint < 0x800) {
+        return 2;
     }
+    return codePoint < kFirstBeyondUnit ? 3 : 4;
+}
+
+void EncodeCodePoint(std::uint32_t codePoint, std::uint32_t length, unsigned char* bytes)
+{
+    // The lead byte carries the length's marker bits and the top bits, each
+    // trail byte six more.
+    static constexpr unsigned char kLeadMarkers[] = {0, 0, 0xC0, 0xE0, 0xF0};
+    for (std::uint32_t index = length - 1; index > 0; --index) {
+        bytes[index] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
+        codePoint >>= 6;
+    }
+    bytes[0] = static_cast<unsigned char>(kLeadMarkers[length] | codePoint);
 }
 
 struct DecodeProgress {
@@ -68,7 +90,16 @@ DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, 
         if (length == 0) {
             break;
         }
-        *out++ = static_cast<wchar_t>(codePoint);
+        if (codePoint < kFirstBeyondUnit) {
+            *out++ = static_cast<wchar_t>(codePoint);
+        } else {
+            // A character beyond 0xFFFF is written whole or not at all.
+            if (kRoomMayRunOut && outEnd - out < 2) {
+                break;
+            }
+            *out++ = HighSurrogateOf(codePoint);
+            *out++ = LowSurrogateOf(codePoint);
+        }
         in += length;
     }
     return {in, out};
@@ -79,8 +110,8 @@ DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, 
 std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
                          std::uint32_t room, std::uint32_t* produced)
 {
-    // Each byte gives at most one unit, so room beyond one unit per byte is
-    // never used; with that much the loop need not watch the destination.
+    // Each byte gives at most one unit (four give a pair), so room beyond
+    // one unit per byte is never used; with that much the loop need not watch the destination.
     const std::uint32_t usableRoom = std::min(room, count);
     const DecodeProgress progress =
         usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
@@ -119,13 +150,14 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
             continue;
         }
         asciiInARow = 0;
-        const std::uint32_t length = EncodedLength(unit);
+        const SourceCharacter character = CharacterAt(in, inEnd);
+        const std::uint32_t length = EncodedLength(character.codePoint);
         if (static_cast<std::uint32_t>(outEnd - out) < length) {
             break;
         }
-        EncodeUnit(unit, length, out);
+        EncodeCodePoint(character.codePoint, length, out);
         out += length;
-        ++in;
+        in += character.units;
     }
     *produced = static_cast<std::uint32_t>(out - bytes);
     return static_cast<std::uint32_t>(in - units);

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-// The library's own UTF-8 <-> UTF-16 conversion. Each UTF-16 unit is one
-// character: decoding keeps the low 16 bits of each code point, encoding
-// writes each unit as 1 to 3 bytes.
+// The library's own UTF-8 <-> UTF-16 conversion. Code points beyond 0xFFFF
+// travel as surrogate pairs in UTF-16 and as four bytes in UTF-8; UTF-8 that
+// is no Unicode scalar value (a surrogate, a code point beyond 0x10FFFF, any
+// five- or six-byte form) is a bad sequence.
 
 // Decodes until the destination is full, the source ends or a sequence is
 // bad (stopping where it starts). Answers the bytes consumed; produced
@@ -12,7 +13,9 @@
 std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
                          std::uint32_t room, std::uint32_t* produced);
 
-// Encodes until the source ends or the next unit's bytes no longer fit.
+// Encodes until the source ends or the next character's bytes no longer
+// fit. A surrogate without its partner is written as three bytes, as any
+// other unit of the 16-bit range.
 // Answers the units consumed; produced receives the bytes written.
 std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned char* bytes,
                          std::uint32_t room, std::uint32_t* produced);
