@@ -14,44 +14,37 @@ constexpr std::uint32_t kRunBeforeBlocks = 16;
 // The most bytes one UTF-16 unit becomes (a pair of two becomes four).
 constexpr std::uint64_t kMostBytesPerUnit = 3;
 
-// A character of the source: its code point and the units it takes (two for
-// a surrogate pair, else one).
-struct SourceCharacter {
-    std::uint32_t codePoint;
-    std::uint32_t units;
-};
-
-// A surrogate without its partner is written on its own, as any other unit
-// of the 16-bit range, so that text read from the system keeps its length;
-// it decodes back to nothing.
-SourceCharacter CharacterAt(const wchar_t* in, const wchar_t* inEnd)
+// Bytes that a UTF-16 unit of 0x80 or above takes in UTF-8; 7-bit units are
+// written as they are. A surrogate without its partner is written on its
+// own, as any other unit of the 16-bit range, so that text read from the
+// system keeps its length; it decodes back to nothing.
+std::uint32_t EncodedLength(std::uint32_t unit)
 {
-    if (StartsSurrogatePair(in, static_cast<std::uint32_t>(inEnd - in))) {
-        return {CodePointOfPair(in[0], in[1]), 2};
-    }
-    return {static_cast<std::uint32_t>(*in), 1};
+    return unit < 0x800 ? 2 : 3;
 }
 
-// Bytes that a code point of 0x80 or above takes in UTF-8; 7-bit units are
-// written as they are.
-std::uint32_t EncodedLength(std::uint32_t codePoint)
+void EncodeUnit(std::uint32_t unit, std::uint32_t length, unsigned char* bytes)
 {
-    if (codePoint < 0x800) {
-        return 2;
+    if (length == 2) {
+        bytes[0] = static_cast<unsigned char>(0xC0 | (unit >> 6));
+        bytes[1] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
+    } else {
+        bytes[0] = static_cast<unsigned char>(0xE0 | (unit >> 12));
+        bytes[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
+        bytes[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
     }
-    return codePoint < kFirstBeyondUnit ? 3 : 4;
 }
 
-void EncodeCodePoint(std::uint32_t codePoint, std::uint32_t length, unsigned char* bytes)
+// The four bytes of the character that a surrogate pair stands for.
+constexpr std::uint32_t kPairBytes = 4;
+
+void EncodePair(std::uint32_t high, std::uint32_t low, unsigned char* bytes)
 {
-    // The lead byte carries the length's marker bits and the top bits, each
-    // trail byte six more.
-    static constexpr unsigned char kLeadMarkers[] = {0, 0, 0xC0, 0xE0, 0xF0};
-    for (std::uint32_t index = length - 1; index > 0; --index) {
-        bytes[index] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
-        codePoint >>= 6;
-    }
-    bytes[0] = static_cast<unsigned char>(kLeadMarkers[length] | codePoint);
+    const std::uint32_t codePoint = CodePointOfPair(high, low);
+    bytes[0] = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
 }
 
 struct DecodeProgress {
@@ -150,14 +143,23 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
             continue;
         }
         asciiInARow = 0;
-        const SourceCharacter character = CharacterAt(in, inEnd);
-        const std::uint32_t length = EncodedLength(character.codePoint);
-        if (static_cast<std::uint32_t>(outEnd - out) < length) {
+        const auto roomLeft = static_cast<std::uint32_t>(outEnd - out);
+        if (StartsSurrogatePair(in, static_cast<std::uint32_t>(inEnd - in))) {
+            if (roomLeft < kPairBytes) {
+                break;
+            }
+            EncodePair(in[0], in[1], out);
+            out += kPairBytes;
+            in += 2;
+            continue;
+        }
+        const std::uint32_t length = EncodedLength(unit);
+        if (roomLeft < length) {
             break;
         }
-        EncodeCodePoint(character.codePoint, length, out);
+        EncodeUnit(unit, length, out);
         out += length;
-        in += character.units;
+        ++in;
     }
     *produced = static_cast<std::uint32_t>(out - bytes);
     return static_cast<std::uint32_t>(in - units);
