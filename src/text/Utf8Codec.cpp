@@ -3,10 +3,17 @@
 #include <algorithm>
 
 #include "text/AsciiRun.h"
+#include "text/Sse2Support.h"
 #include "text/SurrogatePair.h"
+#include "text/Utf8EncodeBlocks.h"
 #include "text/Utf8Sequence.h"
 
 namespace {
+
+bool UsesBlocks(Utf8Loops loops)
+{
+    return loops == Utf8Loops::Fastest && HasSse2();
+}
 
 // After this many 7-bit units in a row the rest of the run is taken as a
 // block; shorter runs, as in accented Latin text, go unit by unit.
@@ -53,8 +60,8 @@ struct DecodeProgress {
 };
 
 template <bool kRoomMayRunOut>
-DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                               std::uint32_t room)
+DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count,
+                                   wchar_t* units, std::uint32_t room)
 {
     const unsigned char* in = bytes;
     const unsigned char* const inEnd = bytes + count;
@@ -83,48 +90,42 @@ DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, 
         if (length == 0) {
             break;
         }
-        if (codePoint < kFirstBeyondUnit) {
-            *out++ = static_cast<wchar_t>(codePoint);
-        } else {
+        if (codePoint >= kFirstBeyondUnit) {
             // A character beyond 0xFFFF is written whole or not at all.
             if (kRoomMayRunOut && outEnd - out < 2) {
                 break;
             }
             *out++ = HighSurrogateOf(codePoint);
             *out++ = LowSurrogateOf(codePoint);
+            in += length;
+            continue;
         }
+        *out++ = static_cast<wchar_t>(codePoint);
         in += length;
     }
     return {in, out};
 }
 
-}  // namespace
-
-std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                         std::uint32_t room, std::uint32_t* produced)
+// With kUseBlocks the SSE2 blocks take what they can before each character
+// of the loop.
+template <bool kUseBlocks>
+Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
+                                   unsigned char* bytes, std::uint32_t room)
 {
-    // Each byte gives at most one unit (four give a pair), so room beyond
-    // one unit per byte is never used; with that much the loop need not watch the destination.
-    const std::uint32_t usableRoom = std::min(room, count);
-    const DecodeProgress progress =
-        usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
-                            : DecodeUntilStop<true>(bytes, count, units, usableRoom);
-    *produced = static_cast<std::uint32_t>(progress.out - units);
-    return static_cast<std::uint32_t>(progress.in - bytes);
-}
-
-std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned char* bytes,
-                         std::uint32_t room, std::uint32_t* produced)
-{
-    // Room beyond three bytes per unit is never used.
-    const auto usableRoom =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
     const wchar_t* in = units;
     const wchar_t* const inEnd = units + count;
     unsigned char* out = bytes;
-    unsigned char* const outEnd = bytes + usableRoom;
+    unsigned char* const outEnd = bytes + room;
     std::uint32_t asciiInARow = 0;
     while (in != inEnd) {
+        if (kUseBlocks) {
+            const Utf8EncodeProgress blocks = EncodeUtf8Blocks(in, inEnd, out, outEnd);
+            in = blocks.in;
+            out = blocks.out;
+            if (in == inEnd) {
+                break;
+            }
+        }
         const std::uint32_t unit = *in;
         if (unit < 0x80) {
             if (out == outEnd) {
@@ -161,6 +162,34 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
         out += length;
         ++in;
     }
-    *produced = static_cast<std::uint32_t>(out - bytes);
-    return static_cast<std::uint32_t>(in - units);
+    return {in, out};
+}
+
+}  // namespace
+
+std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
+                         std::uint32_t room, std::uint32_t* produced)
+{
+    // Each byte gives at most one unit (four give a pair), so room beyond
+    // one unit per byte is never used; with that much the loop need not
+    // watch the destination.
+    const std::uint32_t usableRoom = std::min(room, count);
+    const DecodeProgress progress =
+        usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
+                            : DecodeUntilStop<true>(bytes, count, units, usableRoom);
+    *produced = static_cast<std::uint32_t>(progress.out - units);
+    return static_cast<std::uint32_t>(progress.in - bytes);
+}
+
+std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned char* bytes,
+                         std::uint32_t room, std::uint32_t* produced, Utf8Loops loops)
+{
+    // Room beyond three bytes per unit is never used.
+    const auto usableRoom =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
+    const Utf8EncodeProgress progress =
+        UsesBlocks(loops) ? EncodeUntilStop<true>(units, count, bytes, usableRoom)
+                          : EncodeUntilStop<false>(units, count, bytes, usableRoom);
+    *produced = static_cast<std::uint32_t>(progress.out - bytes);
+    return static_cast<std::uint32_t>(progress.in - units);
 }
