@@ -22,12 +22,16 @@ constexpr bool IsLowSurrogate(std::uint32_t unit)
     return unit >= kFirstLowSurrogate && unit <= kLastSurrogate;
 }
 
+constexpr bool IsSurrogate(std::uint32_t unit)
+{
+    return (unit & 0xF800u) == kFirstHighSurrogate;
+}
+
 // What UTF-16 can carry: any code point up to 0x10FFFF except the
 // surrogates themselves.
 constexpr bool IsScalarValue(std::uint32_t codePoint)
 {
-    return codePoint <= kLastCodePoint &&
-           (codePoint < kFirstHighSurrogate || codePoint > kLastSurrogate);
+    return codePoint <= kLastCodePoint && !IsSurrogate(codePoint);
 }
 
 // The code point that a high and a low surrogate stand for.

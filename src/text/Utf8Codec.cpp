@@ -60,8 +60,8 @@ struct DecodeProgress {
 };
 
 template <bool kRoomMayRunOut>
-DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count,
-                                   wchar_t* units, std::uint32_t room)
+DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
+                               std::uint32_t room)
 {
     const unsigned char* in = bytes;
     const unsigned char* const inEnd = bytes + count;
@@ -90,17 +90,16 @@ DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count,
         if (length == 0) {
             break;
         }
-        if (codePoint >= kFirstBeyondUnit) {
+        if (codePoint < kFirstBeyondUnit) {
+            *out++ = static_cast<wchar_t>(codePoint);
+        } else {
             // A character beyond 0xFFFF is written whole or not at all.
             if (kRoomMayRunOut && outEnd - out < 2) {
                 break;
             }
             *out++ = HighSurrogateOf(codePoint);
             *out++ = LowSurrogateOf(codePoint);
-            in += length;
-            continue;
         }
-        *out++ = static_cast<wchar_t>(codePoint);
         in += length;
     }
     return {in, out};

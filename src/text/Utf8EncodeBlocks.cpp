@@ -78,6 +78,44 @@ KP_SSE2 void EncodeBlock(__m128i units, EncodedBlock* encoded)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(encoded->lengths), lengths);
 }
 
+// Eight units below 0x800, two at a time: each pair's one to four bytes in
+// a 32-bit word, with the length of each pair. Half the stores of a block of
+// three-byte forms, for text such as accented Latin.
+struct EncodedPairs {
+    std::uint32_t words[kBlockUnits / 2];
+    std::uint32_t lengths[kBlockUnits / 2];
+};
+
+KP_SSE2 bool IsTwoByteBlock(__m128i units)
+{
+    return BitsOf(_mm_cmpeq_epi16(_mm_and_si128(units, Units(0xF800)), _mm_setzero_si128())) ==
+           kAllBlockBits;
+}
+
+KP_SSE2 void EncodeTwoByteBlock(__m128i units, EncodedPairs* encoded)
+{
+    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, Units(0xFF80)), _mm_setzero_si128());
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(units, 6), Units(0xC0));
+    const __m128i trail = _mm_or_si128(_mm_and_si128(units, Units(0x3F)), Units(0x80));
+    const __m128i twoBytes = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+    // Each unit's bytes in its 16-bit lane: a 7-bit unit leaves the upper
+    // byte 0.
+    const __m128i lanes =
+        _mm_or_si128(_mm_and_si128(ascii, units), _mm_andnot_si128(ascii, twoBytes));
+    // In each 32-bit word the first unit of the pair is below; when it is a
+    // single byte, the second unit's bytes move down by one to follow it.
+    const __m128i firstIsAscii = _mm_srai_epi32(_mm_slli_epi32(ascii, 16), 16);
+    const __m128i closed =
+        _mm_or_si128(_mm_and_si128(lanes, _mm_set1_epi32(0xFF)), _mm_srli_epi32(lanes, 8));
+    const __m128i words =
+        _mm_or_si128(_mm_and_si128(firstIsAscii, closed), _mm_andnot_si128(firstIsAscii, lanes));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(encoded->words), words);
+    // Four bytes, one fewer for each 7-bit unit (a mask of all ones).
+    const __m128i asciiInPair = _mm_madd_epi16(ascii, Units(1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(encoded->lengths),
+                     _mm_add_epi32(_mm_set1_epi32(4), asciiInPair));
+}
+
 KP_SSE2 bool IsSevenBitBlock(__m128i units)
 {
     return BitsOf(_mm_cmpeq_epi16(_mm_and_si128(units, Units(0xFF80)), _mm_setzero_si128())) ==
@@ -107,6 +145,16 @@ KP_SSE2 Utf8EncodeProgress EncodeUtf8Blocks(const wchar_t* in, const wchar_t* in
             NarrowToLowBytes(in, run, out);
             in += run;
             out += run;
+            continue;
+        }
+        if (IsTwoByteBlock(units)) {
+            EncodedPairs encoded;
+            EncodeTwoByteBlock(units, &encoded);
+            for (std::uint32_t index = 0; index < kBlockUnits / 2; ++index) {
+                std::memcpy(out, &encoded.words[index], sizeof encoded.words[index]);
+                out += encoded.lengths[index];
+            }
+            in += kBlockUnits;
             continue;
         }
         const std::uint32_t count = UnitsBeforeSurrogate(units);

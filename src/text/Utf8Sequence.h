@@ -87,7 +87,9 @@ inline std::uint32_t DecodeUtf8Sequence(const unsigned char* bytes, std::uint32_
             return 0;
         }
         *codePoint = ((lead & 0x0F) << 12) | (TrailBits(bytes[1]) << 6) | TrailBits(bytes[2]);
-        return IsScalarValue(*codePoint) ? 3 : 0;
+        // Three bytes reach no further than 0xFFFF; only the surrogates
+        // among them are no characters.
+        return IsSurrogate(*codePoint) ? 0 : 3;
     }
     if (lead < 0xF0 || lead > 0xF7) {
         return 0;

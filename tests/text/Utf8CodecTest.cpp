@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <vector>
 
@@ -81,8 +82,8 @@ TEST(Utf8Codec, BlocksAndTheUnitLoopEncodeAlike)
             const Encoded expected = Encode(units, full, full, Utf8Loops::UnitByUnit);
             ASSERT_EQ(expected.consumed, length);
             const std::uint32_t exact = static_cast<std::uint32_t>(expected.bytes.size());
-            const std::uint32_t short_ = full == 0 ? 0 : random() % full;
-            for (const std::uint32_t room : {full, short_}) {
+            const std::uint32_t smaller = full == 0 ? 0 : random() % full;
+            for (const std::uint32_t room : {full, smaller}) {
                 const Encoded scalar = Encode(units, room, room, Utf8Loops::UnitByUnit);
                 const Encoded blocks = Encode(units, room, room, Utf8Loops::Fastest);
                 EXPECT_EQ(blocks.consumed, scalar.consumed) << "room " << room;
