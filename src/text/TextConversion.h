@@ -13,6 +13,9 @@
 // change the length of the text in place is refused with destinationCount
 // left as it was. UTF-8 decoding stops at the first bad or truncated
 // sequence, so the caller compares the consumed count with the source count.
+// Where the room runs out before the source does, the few units of the room
+// after those produced may have been written over; nothing beyond what the
+// text needs is ever written.
 std::uint32_t ConvertText(const void* source, std::uint32_t sourceCount,
                           CharacterEncoding sourceEncoding, void* destination,
                           std::uint32_t* destinationCount,

@@ -7,7 +7,6 @@
 // is no Unicode scalar value (a surrogate, a code point beyond 0x10FFFF, any
 // five- or six-byte form) is a bad sequence.
 
-
 // Decodes until the destination is full, the source ends or a sequence is
 // bad (stopping where it starts). Answers the bytes consumed; produced
 // receives the units written.
@@ -21,8 +20,9 @@ enum class Utf8Loops { Fastest, UnitByUnit };
 
 // Encodes until the source ends or the next character's bytes no longer
 // fit. A surrogate without its partner is written as three bytes, as any
-// other unit of the 16-bit range.
-// Answers the units consumed; produced receives the bytes written.
+// other unit of the 16-bit range. Answers the units consumed; produced
+// receives the bytes written. Where the room runs out first, up to three
+// bytes of it after those written may have been written over.
 std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned char* bytes,
                          std::uint32_t room, std::uint32_t* produced,
                          Utf8Loops loops = Utf8Loops::Fastest);
