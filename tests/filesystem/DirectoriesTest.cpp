@@ -203,6 +203,40 @@ TEST_P(Directories, CollectFilesDepthFirstWithTheTopLevelOnRequest) {
     EXPECT_EQ(std::string(listing.Pattern().Text().c_str()), "*.txt");
 }
 
+// The fixture's walk tree (make-test-prefix.sh), whose links show as
+// directories with the reparse-point attribute:
+//   top\a: a.txt, up -> top          top\b: b.txt
+//   top\c: tob -> top\b              top\dangling -> nothing
+//   top\out -> outside               outside: o.txt, back -> top
+// Links are followed, each directory entered once: the loops end and b.txt
+// is not reported again through its sibling's link.
+TEST_P(Directories, CollectFilesEntersEachDirectoryOnceThroughLinks) {
+    const char* fixtures = std::getenv("KP_FS_FIXTURES");
+    if (fixtures == nullptr) {
+        GTEST_SKIP() << "run through ctest, which makes the link fixtures";
+    }
+    const std::string top = std::string(fixtures) + "\\walk\\top";
+    ASSERT_NE(GetFileAttributesW(Wide(top + "\\a\\up").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    DirectoryListing listing(Path(top), false, false, false);
+    NameList paths;
+    ASSERT_TRUE(listing.CollectFiles(Path(top), &paths, true));
+    EXPECT_EQ(Texts(paths), (std::vector<std::string>{top + "\\a\\a.txt", top + "\\b\\b.txt",
+                                                      top + "\\out\\o.txt"}));
+
+    // Started inside a loop, the walk still ends where it began.
+    paths.clear();
+    ASSERT_TRUE(listing.CollectFiles(Path(top + "\\a\\up"), &paths, false));
+    EXPECT_EQ(Texts(paths), (std::vector<std::string>{top + "\\a\\up\\a\\a.txt",
+                                                      top + "\\a\\up\\b\\b.txt",
+                                                      top + "\\a\\up\\out\\o.txt"}));
+
+    // The links themselves are listed as the directories they show as.
+    listing.SetDirectory(Path(top), false);
+    NameList directories;
+    ASSERT_TRUE(listing.ListSubdirectoryNames(&directories, 0));
+    EXPECT_EQ(Texts(directories), (std::vector<std::string>{"a", "b", "c", "out"}));
+}
+
 TEST_P(Directories, CreateDirectoryPathMakesWhatIsMissing) {
     MakeFolder(scratch_ / "a");
     ASSERT_TRUE(CreateDirectoryPath(Path(scratch_ / "a\\b\\c")));
@@ -282,6 +316,20 @@ TEST_P(Directories, RemoveDirectoryTreeNeverFollowsADirectoryLink) {
     EXPECT_FALSE(RemoveDirectoryTree(Path(tree), true));
     EXPECT_TRUE(PathExists(kept));
     EXPECT_EQ(ReadFileBytes(kept), "keep\n");
+}
+
+// A scratch folder's teardown removes a link inside it as a link: the
+// folder it leads to keeps its file.
+TEST(ScratchFolderTeardown, NeverGoesThroughADirectoryLink) {
+    const char* fixtures = std::getenv("KP_FS_FIXTURES");
+    if (fixtures == nullptr) {
+        GTEST_SKIP() << "run through ctest, which makes the link fixtures";
+    }
+    const std::string teardown = std::string(fixtures) + "\\teardown";
+    ASSERT_TRUE(PathExists(teardown + "\\scratch\\link\\keep.txt"));
+    RemoveFolderTree(teardown + "\\scratch");
+    EXPECT_FALSE(PathExists(teardown + "\\scratch\\sub"));
+    EXPECT_EQ(ReadFileBytes(teardown + "\\kept\\keep.txt"), "keep\n");
 }
 
 TEST_P(Directories, MoveDirectoryMovesTheWholeTree) {
