@@ -44,17 +44,17 @@ TEST(WideDirectoryEntryPoints, TheLibrarysTableHasEveryEntryAndThe9xFamilyNone) 
     EXPECT_NE(table.createDirectoryW, nullptr);
     EXPECT_NE(table.removeDirectoryW, nullptr);
     EXPECT_NE(table.getWindowsDirectoryW, nullptr);
-    // Found because the shell loader, built just before, loaded shell32.
-    EXPECT_NE(table.shGetFolderPathW, nullptr);
-    const auto before = table.shGetFolderPathW;
+    // Asking for it loads the shell library when it is not loaded yet.
+    const auto before = WideDirectoryEntryPoints::FolderPathEntry();
+    EXPECT_NE(before, nullptr);
     {
         WideDirectoryEntryPoints windows98(kWindows98);
         const DirectoryEntryTable& nineX = WideDirectoryEntryPoints::Table();
         EXPECT_EQ(nineX.findFirstFileW, nullptr);
         EXPECT_EQ(nineX.createDirectoryW, nullptr);
-        EXPECT_EQ(nineX.shGetFolderPathW, nullptr);
+        EXPECT_EQ(WideDirectoryEntryPoints::FolderPathEntry(), nullptr);
     }
-    EXPECT_EQ(WideDirectoryEntryPoints::Table().shGetFolderPathW, before);
+    EXPECT_EQ(WideDirectoryEntryPoints::FolderPathEntry(), before);
 }
 
 // Every test runs with the wide calls and as the 9x family, where both
