@@ -422,18 +422,18 @@ TEST_P(BothBranchesTest, CharactersBeyondFFFFNameTheirOwnFileOrNone) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ComFile file((folder / name).c_str());
-        EXPECT_FALSE(file.Remove());
+        EXPECT_FALSE(file.RemoveFile());
         EXPECT_EQ(file.LastError(), ansi ? kErrorPathNotConvertible
                                          : static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
-        EXPECT_EQ(file.Open(FileAccessWrite, CreateAlways, 0), !ansi);
+        EXPECT_EQ(file.OpenFile(FileAccessWrite, CreateAlways, 0), !ansi);
         if (ansi) {
             EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
             continue;
         }
-        ASSERT_TRUE(file.WriteExact("new", 3));
+        ASSERT_TRUE(file.WriteFully("new", 3));
         ASSERT_TRUE(file.Close());
         EXPECT_EQ(ReadFileBytes(folder / name), "new");
-        ASSERT_TRUE(file.Remove());
+        ASSERT_TRUE(file.RemoveFile());
         EXPECT_FALSE(PathExists(folder / name));
     }
     EXPECT_EQ(ReadFileBytes(folder / "victim.txt"), "victim");
@@ -457,12 +457,12 @@ TEST_P(BothBranchesTest, NamesThatAreNoScalarValuesAreRefused) {
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         ComFile file((folder / name).c_str());
-        EXPECT_FALSE(file.Exists());
-        EXPECT_FALSE(file.Remove());
+        EXPECT_FALSE(file.FileExists());
+        EXPECT_FALSE(file.RemoveFile());
         EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
-        EXPECT_FALSE(file.Open(FileAccessWrite, CreateAlways, 0));
+        EXPECT_FALSE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
         EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
-        EXPECT_FALSE(file.Rename(&elsewhere));
+        EXPECT_FALSE(file.RenameTo(&elsewhere));
         EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
     }
     EXPECT_EQ(ReadFileBytes(folder / "cut"), "cut");
@@ -474,22 +474,22 @@ TEST(ComFileWidePaths, EmojiNamesRoundTripThroughOpenExistsAndRename) {
     const std::string first = folder / "\xF0\x9F\x98\x80.txt";
     const std::string second = folder / "\xF0\x9F\x8E\x89\xF0\x9F\x98\x80.txt";
     ComFile file(first.c_str());
-    ASSERT_TRUE(file.Open(FileAccessWrite, CreateNew, 0));
-    ASSERT_TRUE(file.WriteExact("party", 5));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateNew, 0));
+    ASSERT_TRUE(file.WriteFully("party", 5));
     ASSERT_TRUE(file.Close());
-    EXPECT_TRUE(file.Exists());
+    EXPECT_TRUE(file.FileExists());
     // The system holds the name as the pair itself.
     EXPECT_NE(GetFileAttributesW((Wide(folder.Path()) + L"\\\xD83D\xDE00.txt").c_str()),
               INVALID_FILE_ATTRIBUTES);
 
     ComString renamed(second.c_str());
-    ASSERT_TRUE(file.Rename(&renamed));
+    ASSERT_TRUE(file.RenameTo(&renamed));
     EXPECT_STREQ(file.GetPathChars(), second.c_str());
-    EXPECT_TRUE(file.Exists());
+    EXPECT_TRUE(file.FileExists());
     EXPECT_FALSE(PathExists(first));
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     char text[5] = {};
-    EXPECT_TRUE(file.ReadExact(text, 5));
+    EXPECT_TRUE(file.ReadFully(text, 5));
     EXPECT_EQ(std::string(text, 5), "party");
 }
 
