@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Configures and builds everything with one toolchain (gcc or clang, see
-# toolchains.sh) into its build folder, and prepares the Wine prefix that the
-# tests and the demo run in there.
+# Prepares the Wine prefix that the build's steps, the tests and the demo run
+# in, then configures and builds everything with one toolchain (gcc or clang,
+# see toolchains.sh) into its build folder.
 #
 #   bash scripts/build.sh gcc|clang
 set -euo pipefail
@@ -13,12 +13,14 @@ toolchain_file="$(toolchain_file "$toolchain")"
 bash "$root/scripts/ensure-tools.sh"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain_file" \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)"
 
-# The first Wine start creates the prefix; do it once here rather than in
-# several parallel test processes at the same time.
+# The first Wine start creates the prefix; do it once here, before the build,
+# whose post-link steps run Wine side by side (build identifiers), and before
+# the tests, which do too.
 if [ ! -f "$build/wineprefix/system.reg" ]; then
     WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
     WINEDLLOVERRIDES="mscoree=;mshtml=" wineboot -i >/dev/null 2>&1 || true
     WINEPREFIX="$build/wineprefix" wineserver -w || true
 fi
+
+cmake --build "$build" -j "$(nproc)"

@@ -141,15 +141,19 @@ bool ComFileTable::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeC
     return RunHostSlot([&] { return Self().ChangeBufferSizes(readCapacity, writeCapacity); });
 }
 
+std::uint32_t ComFile::Buffer::StorageSize(std::uint32_t forCapacity) const {
+    return forCapacity == 0 ? 0 : std::max(forCapacity, minimumLoad);
+}
+
 void ComFile::Buffer::Reserve(std::uint32_t newCapacity) {
     if (!storage.empty()) {
-        storage.reserve(newCapacity);
+        storage.reserve(StorageSize(newCapacity));
     }
 }
 
 void ComFile::Buffer::Resize(std::uint32_t newCapacity) {
     if (!storage.empty()) {
-        storage.resize(newCapacity);
+        storage.resize(StorageSize(newCapacity));
     }
     capacity = newCapacity;
 }
@@ -426,12 +430,7 @@ bool ComFile::ReadBuffered(unsigned char* destination, std::uint32_t* count) {
         if (remaining == 0) {
             break;
         }
-        readBuffer_.Discard();
-        if (osPosition_ != position_ && !MoveSystemPointerTo(position_)) {
-            ok = false;
-            break;
-        }
-        if (!FillReadBuffer()) {
+        if (!LoadReadBufferAtPosition()) {
             ok = false;
             break;
         }
@@ -447,7 +446,7 @@ bool ComFile::ReadBuffered(unsigned char* destination, std::uint32_t* count) {
 // bytes, and moves the position on; answers the bytes copied.
 std::uint32_t ComFile::CopyFromReadBuffer(unsigned char* destination, std::uint32_t count) {
     const Buffer& buffer = readBuffer_;
-    if (position_ < buffer.start || position_ >= buffer.start + buffer.count) {
+    if (!buffer.Holds(position_)) {
         return 0;
     }
     const std::uint32_t offset = static_cast<std::uint32_t>(position_ - buffer.start);
@@ -564,13 +563,22 @@ bool ComFile::FlushWriteBuffer() {
     return flushed;
 }
 
+bool ComFile::LoadReadBufferAtPosition() {
+    readBuffer_.Discard();
+    if (osPosition_ != position_ && !MoveSystemPointerTo(position_)) {
+        return false;
+    }
+    return FillReadBuffer();
+}
+
 bool ComFile::FillReadBuffer() {
     Buffer& buffer = readBuffer_;
     if (buffer.storage.empty()) {
-        buffer.storage.resize(buffer.capacity);
+        buffer.storage.resize(buffer.StorageSize(buffer.capacity));
     }
+    const DWORD load = static_cast<DWORD>(buffer.storage.size());
     DWORD got = 0;
-    if (!ReadFile(handle_, buffer.storage.data(), buffer.capacity, &got, nullptr)) {
+    if (!ReadFile(handle_, buffer.storage.data(), load, &got, nullptr)) {
         RecordError();
         buffer.Discard();
         RereadSystemPointer();
@@ -755,6 +763,35 @@ KPString* ComFile::GetErrorText() {
 void ComFile::MovePositionTo(std::uint32_t position) {
     FlushWriteBuffer();
     position_ = position;
+}
+
+void ComFile::SetMinimumReadLoad(std::uint32_t bytes) {
+    // What was read ahead is read again: the storage is sized anew by the
+    // next load.
+    readBuffer_.Discard();
+    readBuffer_.storage.clear();
+    readBuffer_.minimumLoad = bytes;
+}
+
+bool ComFile::PeekReadBuffer(const unsigned char** bytes, std::uint32_t* count) {
+    *count = 0;
+    if (!isOpen_ || readBuffer_.capacity == 0) {
+        return false;
+    }
+    if (writeBuffer_.count > 0) {
+        FlushWriteBuffer();
+    }
+    if (!readBuffer_.Holds(position_) && !LoadReadBufferAtPosition()) {
+        return false;
+    }
+    if (!readBuffer_.Holds(position_)) {
+        return true;  // the end of the file
+    }
+    const std::uint32_t offset = static_cast<std::uint32_t>(position_ - readBuffer_.start);
+    *bytes = readBuffer_.storage.data() + offset;
+    // As a read does, the bytes end where positions end.
+    *count = std::min<std::uint64_t>(readBuffer_.count - offset, kLargestPosition - position_);
+    return true;
 }
 
 bool ComFile::MoveSystemPointerTo(std::uint64_t position) {

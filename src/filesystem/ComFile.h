@@ -168,15 +168,32 @@ protected:
     // writes are flushed first, since they belong at the old position.
     void MovePositionTo(std::uint32_t position);
 
+    // Buffered reads load at least this many bytes from the system at a
+    // time, whatever read capacity the file reports; an unbuffered file
+    // stays unbuffered. For a derived file that reads in small steps.
+    void SetMinimumReadLoad(std::uint32_t bytes);
+    // The bytes the read buffer holds from the caller's position on, loading
+    // it there first when it holds none; the position does not move. False
+    // when the file is closed, unbuffered for reading or cannot be read;
+    // true with *count 0 at the end of the file.
+    bool PeekReadBuffer(const unsigned char** bytes, std::uint32_t* count);
+
 private:
     struct Buffer {
         std::uint32_t capacity = kDefaultBufferCapacity;
+        std::uint32_t minimumLoad = 0;  // see SetMinimumReadLoad
         PooledVector<unsigned char> storage;
         std::uint64_t start = 0;  // the file position of storage[0]
         std::uint32_t count = 0;  // valid (read) or pending (write) bytes
 
         void Discard() { start = 0; count = 0; }
-        // Storage that exists gets room for newCapacity bytes; may throw.
+        // The bytes storage holds for a capacity: the capacity, or the
+        // minimum load when that is larger and the buffer is in use.
+        std::uint32_t StorageSize(std::uint32_t forCapacity) const;
+        bool Holds(std::uint64_t position) const {
+            return position >= start && position < start + count;
+        }
+        // Storage that exists gets room for newCapacity; may throw.
         void Reserve(std::uint32_t newCapacity);
         // Changes the capacity, and the size of storage that exists, or
         // nothing when the storage cannot grow.
@@ -189,6 +206,8 @@ private:
 
     bool FlushWriteBuffer();
     bool FillReadBuffer();
+    // Discards the read buffer and fills it anew at the caller's position.
+    bool LoadReadBufferAtPosition();
     bool AddToWriteBuffer(const unsigned char* bytes, std::uint32_t count);
     bool ReadUnbuffered(void* buffer, std::uint32_t* count);
     bool ReadBuffered(unsigned char* destination, std::uint32_t* count);

@@ -1,7 +1,10 @@
 #include "filesystem/DirectoryListing.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
+#include "filesystem/FileOperations.h"
 #include "filesystem/FindEntry.h"
 #include "filesystem/PathSplitting.h"
 
@@ -43,6 +46,25 @@ private:
 };
 
 }  // namespace
+
+// The directories a walk has entered, by identity, so that no link leads it
+// into one of them again.
+class VisitedDirectories {
+public:
+    // Whether the walk is to enter the directory: true the first time its
+    // identity is met. A directory whose identity cannot be read is entered
+    // unless it is a link, since only a link can lead back.
+    bool Enter(const ComString& directory) {
+        FileIdentity identity;
+        if (!IdentifyFile(directory, &identity)) {
+            return !IsDirectoryLink(directory);
+        }
+        return entered_.insert(identity).second;
+    }
+
+private:
+    std::set<FileIdentity, std::less<FileIdentity>, PooledAllocator<FileIdentity>> entered_;
+};
 
 DirectoryListing::DirectoryListing(const ComString& directory, bool scanNow, bool includeDotDot,
                                    bool includeDot)
@@ -177,12 +199,15 @@ bool DirectoryListing::ListSubdirectoryNames(NameList* out, std::uint32_t flags)
 
 bool DirectoryListing::CollectFiles(const ComString& directory, NameList* out,
                                     bool includeTopLevel) {
-    CollectFilesAt(directory, out, includeTopLevel, 1);
+    VisitedDirectories visited;
+    visited.Enter(directory);  // the start is walked in any case
+    CollectFilesAt(directory, out, includeTopLevel, 1, visited);
     return true;
 }
 
 void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
-                                      bool includeTopLevel, std::uint32_t depth) {
+                                      bool includeTopLevel, std::uint32_t depth,
+                                      VisitedDirectories& visited) {
     SetDirectory(directory, true);
     const ComString here = directory_;
     if (includeTopLevel || depth >= 2) {
@@ -203,6 +228,8 @@ void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
         ComString sub(here);
         sub.Append(name.Text().data(), name.Text().size());
         sub.Append("\\", 1);
-        CollectFilesAt(sub, out, includeTopLevel, depth + 1);
+        if (visited.Enter(sub)) {
+            CollectFilesAt(sub, out, includeTopLevel, depth + 1, visited);
+        }
     }
 }

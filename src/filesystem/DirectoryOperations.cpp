@@ -80,18 +80,6 @@ void Undo(const PooledVector<ComString>& created) {
     }
 }
 
-bool IsDirectoryLink(const ComString& path) {
-    ComString bare(path);
-    // The attributes of the entry itself: without its final separator,
-    // except for a drive root.
-    while (bare.Text().size() > 1 && IsPathSeparator(bare.Text().back()) &&
-           bare.Text()[bare.Text().size() - 2] != ':') {
-        bare.SetLength(bare.Text().size() - 1);
-    }
-    const DWORD attributes = FileAttributesOf(bare);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 struct Contents {
     PooledVector<ComString> directories;
     PooledVector<ComString> links;

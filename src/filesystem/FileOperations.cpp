@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/utime.h>
 
+#include <tuple>
+
 #include "filesystem/CallPath.h"
 #include "filesystem/ComFile.h"
 #include "filesystem/PathSplitting.h"
@@ -320,4 +322,40 @@ std::uint32_t FileByteSum(const ComString& path) {
     }
     file.Close();
     return sum;
+}
+
+bool operator<(const FileIdentity& a, const FileIdentity& b) {
+    return std::tie(a.volumeSerial, a.fileIndex) < std::tie(b.volumeSerial, b.fileIndex);
+}
+
+bool IdentifyFile(const ComString& path, FileIdentity* identity) {
+    // No access asked: reading the file's information needs none, and a
+    // directory opens only with backup semantics.
+    const HANDLE file = CreateFileAt(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information) != FALSE;
+    CloseHandle(file);
+    if (known) {
+        identity->volumeSerial = information.dwVolumeSerialNumber;
+        identity->fileIndex =
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    }
+    return known;
+}
+
+bool IsDirectoryLink(const ComString& path) {
+    // The attributes of the entry itself: without its final separator,
+    // except for a drive root.
+    ComString bare(path);
+    while (bare.Text().size() > 1 && IsPathSeparator(bare.Text().back()) &&
+           bare.Text()[bare.Text().size() - 2] != ':') {
+        bare.SetLength(bare.Text().size() - 1);
+    }
+    const DWORD attributes = FileAttributesOf(bare);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }

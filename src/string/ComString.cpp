@@ -250,8 +250,7 @@ ComString& ComString::Append(const char* chars, std::uint32_t length) {
 }
 
 ComString& ComString::Append(KPString* other) {
-    text_.append(other->CStr(), other->Length());
-    return *this;
+    return Append(other->CStr(), other->Length());
 }
 
 ComString& ComString::Insert(std::uint32_t position, const char* chars, std::uint32_t length) {
@@ -260,8 +259,7 @@ ComString& ComString::Insert(std::uint32_t position, const char* chars, std::uin
 }
 
 ComString& ComString::Insert(std::uint32_t position, KPString* other) {
-    text_.insert(position, other->CStr(), other->Length());
-    return *this;
+    return Insert(position, other->CStr(), other->Length());
 }
 
 ComString& ComString::Replace(std::uint32_t position, const char* text, std::uint32_t count) {
@@ -270,8 +268,7 @@ ComString& ComString::Replace(std::uint32_t position, const char* text, std::uin
 }
 
 ComString& ComString::Replace(std::uint32_t position, KPString* other) {
-    text_.replace(position, other->Length(), other->CStr());
-    return *this;
+    return Replace(position, other->CStr(), other->Length());
 }
 
 ComString& ComString::Remove(std::uint32_t position, std::uint32_t count) {

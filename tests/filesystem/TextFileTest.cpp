@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,90 @@ TEST_F(TextFileTest, EveryLineEndConventionEndsALine) {
             EXPECT_EQ(ReadLines(c.bytes, readCapacity), c.lines)
                 << c.bytes.size() << " bytes, read buffer " << readCapacity;
         }
+    }
+}
+
+// The lines of byte text as the rules give them: CR, LF, CR LF and LF CR
+// end a line; text after the last line end is a line of its own.
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i++];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (i < text.size() && (text[i] == '\r' || text[i] == '\n') && text[i] != c) {
+            ++i;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Where the reader's loads of the file end, a line is cut: between a CR
+// and its LF, between an LF and its CR, just behind a lone CR, or inside
+// the line.
+struct Cut {
+    char before;
+    char after;
+};
+const Cut kCuts[] = {{'\r', '\n'}, {'\n', '\r'}, {'\r', 'y'}, {'y', 'y'}};
+
+// About 300 KB of lines of every ending, cut at every 4096th byte.
+std::string LinesCutEverywhere(Cut cut) {
+    const char* const ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n"};
+    std::string text;
+    std::uint32_t seed = 7;
+    while (text.size() < 300000) {
+        seed = seed * 1103515245u + 12345u;
+        text.append((seed >> 16) % 300, static_cast<char>('a' + (seed >> 8) % 26));
+        text += ends[(seed >> 4) % 6];
+    }
+    for (std::size_t at = 4096; at < text.size(); at += 4096) {
+        text[at - 1] = cut.before;
+        text[at] = cut.after;
+    }
+    return text;
+}
+
+// Where two long lists of lines part, for a message shorter than the lists.
+std::size_t FirstDifference(const Lines& a, const Lines& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    return std::mismatch(a.begin(), a.begin() + common, b.begin()).first - a.begin();
+}
+
+TEST_F(TextFileTest, LinesCutByTheBuffersLoadsAreReadWhole) {
+    for (const Cut& cut : kCuts) {
+        const std::string text = LinesCutEverywhere(cut);
+        const Lines expected = SplitLines(text);
+        for (std::int32_t readCapacity : {-1, 0, 4, 4096, 100000}) {
+            const Lines lines = ReadLines(text, readCapacity);
+            EXPECT_TRUE(lines == expected)
+                << "read buffer " << readCapacity << ", cut " << int(cut.before) << " "
+                << int(cut.after) << ": first difference at line " << FirstDifference(lines, expected);
+        }
+        // UTF-16 text behind a mark and one byte more, read from that byte
+        // on: every load then ends inside a unit.
+        std::string units("\xFF\xFE" "x");
+        for (char c : text) {
+            units += c;
+            units += '\0';
+        }
+        WriteFileBytes(path, units);
+        ComTextFile file(path.c_str());
+        ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, FileShareRead));
+        ASSERT_EQ(file.Encoding(), TextEncodingUtf16);
+        ASSERT_EQ(file.SeekTo(3), 3u);
+        const Lines lines = ReadRemainingLines(file);
+        EXPECT_TRUE(lines == expected) << "UTF-16, cut " << int(cut.before) << " " << int(cut.after)
+                                       << ": first difference at line "
+                                       << FirstDifference(lines, expected);
     }
 }
 

@@ -59,11 +59,11 @@ TEST(TimerTest, StoppedTimerStaysPutAndASecondStopAddsNothing) {
 // Back-to-back start and stop costs about one pair of reads, which is taken
 // off; what is left is at least one tick and never wraps below zero.
 TEST(TimerTest, ShortestIntervalsCountAtLeastOneTick) {
-    const CalibrationValues& values = TimerCalibration::Values();
     const struct {
         TimerKind kind;
         std::uint64_t frequency;
-    } cases[] = {{CpuTicks, values.cpuFrequency}, {CounterTicks, values.counterFrequency}};
+    } cases[] = {{CpuTicks, TimerCalibration::CpuValues().frequency},
+                 {CounterTicks, TimerCalibration::Values().counterFrequency}};
     for (const auto& c : cases) {
         for (int repeat = 0; repeat < 100; ++repeat) {
             Timer timer(c.kind);
@@ -89,7 +89,7 @@ TEST(TimerTest, SetElapsedRunsOnFromTheGivenAmount) {
         {Seconds, 1000u, 1u},
         {Minutes, 60u, 1u},
         {CounterTicks, 12345u, TimerCalibration::Values().counterFrequency},
-        {CpuTicks, 12345u, TimerCalibration::Values().cpuFrequency},
+        {CpuTicks, 12345u, TimerCalibration::CpuValues().frequency},
     };
     for (const auto& c : cases) {
         Timer timer(c.kind);
