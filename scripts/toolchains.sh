@@ -1,11 +1,11 @@
 # The two toolchains the project builds with, sourced by the other scripts.
 #   gcc:   mingw-w64 g++ 12, into build/ (or $BUILD_DIR)
 #   clang: clang 16 with lld 16, into build-clang/ (or $BUILD_DIR-clang)
-# The shipping toolchain is the one the demo uses and the README recommends:
-# its modules come with PDB files, which Windows' own debuggers read.
+# The shipping toolchain is the one the demo uses and the README recommends
+# (the README says why).
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 TOOLCHAINS="gcc clang"
-SHIPPING_TOOLCHAIN=clang
+SHIPPING_TOOLCHAIN=gcc
 
 build_folder() {
     local base="${BUILD_DIR:-$root/build}"
