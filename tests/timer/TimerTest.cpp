@@ -122,8 +122,8 @@ TEST(TimerTest, ShortestIntervalsCountAtLeastOneTick) {
 }
 
 // Setting a value converts it to ticks and back with 32-bit factors, so an
-// immediate reading may fall one unit short, or lie a unit (a millionth of
-// the value) above it; the timer runs on from there.
+// immediate reading may fall one unit short of it, or lie above it by one
+// unit and a millionth of the value; the timer runs on from there.
 TEST(TimerTest, SetElapsedRunsOnFromTheGivenAmount) {
     const struct {
         TimerKind kind;
