@@ -33,6 +33,12 @@ bool HasOtherThanDotsAndSpaces(std::string_view text) {
     return text.find_first_not_of(". ") != std::string_view::npos;
 }
 
+// The system drops a name's trailing dots and spaces before it uses it.
+std::string_view WithoutTrailingDotsAndSpaces(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(". ");
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
 bool ChecksDeviceNames(std::string_view fileSystem) {
     return fileSystem == "FAT" || fileSystem == "HPFS" || fileSystem == "NTFS";
 }
@@ -154,7 +160,12 @@ bool IsValidFileNameChar(char c) {
 }
 
 bool IsReservedDeviceName(std::string_view name) {
-    ComString stem(name.data(), static_cast<std::uint32_t>(std::min(name.size(), name.find('.'))));
+    // The device is looked for in the name as the system sees it, and in
+    // front of its first dot with the spaces before that dot dropped too:
+    // "con .", "nul .txt" and "COM1 " are devices.
+    const std::string_view seen = WithoutTrailingDotsAndSpaces(name);
+    const std::string_view front = WithoutTrailingDotsAndSpaces(seen.substr(0, seen.find('.')));
+    ComString stem(front.data(), static_cast<std::uint32_t>(front.size()));
     stem.ToLower();
     return std::any_of(std::begin(kReservedDeviceNames), std::end(kReservedDeviceNames),
                        [&](const char* device) { return stem.Text() == device; });
@@ -166,7 +177,7 @@ bool IsValidFileName(const ComString& name, const char* fileSystem) {
 
 bool IsValidPath(const ComString& path, const char* fileSystem) {
     PooledString plain;
-    if (path.Text().size() < 3 || !RemoveLongPathPrefix(path.Text(), &plain) || plain.size() < 3) {
+    if (path.Text().size() < 3 || HoldsNul(path.Text()) || !RemoveLongPathPrefix(path.Text(), &plain) || plain.size() < 3) {
         return false;
     }
     ComString kind(fileSystem);
@@ -210,9 +221,11 @@ bool MakeValidFileName(const ComString& name, ComString* out) {
             kept.pop_back();
         }
     }
-    if (!IsValidName(kept, kDefaultFileSystem)) {
+    // The name given back is the one the system will create.
+    const std::string_view created = WithoutTrailingDotsAndSpaces(kept);
+    if (!IsValidName(created, kDefaultFileSystem)) {
         return false;
     }
-    out->AssignChars(kept.data(), static_cast<std::uint32_t>(kept.size()));
+    out->AssignChars(created.data(), static_cast<std::uint32_t>(created.size()));
     return true;
 }

@@ -12,7 +12,8 @@
 bool IsValidFileNameChar(char c);
 
 // A device name of the system ("con", "nul", "com1", ...): the lower-cased
-// name cut at its first "." is one of them.
+// name, without its trailing dots and spaces and cut at its first "." with
+// the spaces in front of that dot, is one of them.
 bool IsReservedDeviceName(std::string_view name);
 
 // fileSystem null means "FAT". Names longer than 256 bytes, names with a
@@ -22,12 +23,13 @@ bool IsValidFileName(const ComString& name, const char* fileSystem);
 
 // fileSystem null asks the volume the path lives on (its drive root or its
 // share root). Only FAT, HPFS and NTFS paths can be valid; drive-rooted or
-// UNC paths only, each component a valid name without "." or "..".
+// UNC paths only, each component a valid name without "." or "..". A path
+// holding a NUL is invalid.
 bool IsValidPath(const ComString& path, const char* fileSystem);
 
 // out = name without the characters IsValidFileNameChar refuses (after a
 // trip through the ANSI code page on a system without wide calls), cut to
-// 256 bytes on a character boundary. False, with out unchanged, when what
-// is left cannot be created as an ordinary file: empty, dots and spaces
-// only, or a device name.
+// 256 bytes on a character boundary, without trailing dots and spaces (the
+// system drops them). False, with out unchanged, when what is left cannot
+// be created as an ordinary file: empty or a device name.
 bool MakeValidFileName(const ComString& name, ComString* out);

@@ -1,5 +1,6 @@
 #include "filesystem/PathCombining.h"
 
+#include <windows.h>
 #include <direct.h>
 
 #include <cctype>
@@ -7,52 +8,109 @@
 #include <string_view>
 
 #include "filesystem/PathSplitting.h"
+#include "filesystem/PathText.h"
+#include "filesystem/WideFileEntryPoints.h"
 #include "memory/LibAlloc.h"
 #include "memory/PooledAllocator.h"
-#include "string/StringConversion.h"
 
 namespace {
 
 constexpr char kDefaultDrive = 'C';
+// Bytes the string forms of FullPath and GetFullPath give a result, with
+// room for its NUL, as the byte forms' callers do.
+constexpr std::size_t kStringResultSpace = 520;
 
 bool EndsWithSeparator(std::string_view text) {
     return !text.empty() && IsPathSeparator(text.back());
 }
 
-bool EndsWithDotComponent(const PooledString& text) {
-    const std::size_t n = text.size();
-    return n >= 2 && text[n - 1] == '.' && IsPathSeparator(text[n - 2]);
+// A path cut in front of each separator: the text before the first one,
+// then each separator with the name behind it. Joining the pieces gives
+// the path back.
+using Pieces = PooledVector<std::string_view>;
+
+Pieces SplitPieces(std::string_view path) {
+    Pieces pieces;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (IsPathSeparator(path[i])) {
+            pieces.push_back(path.substr(start, i - start));
+            start = i;
+        }
+    }
+    pieces.push_back(path.substr(start));
+    return pieces;
 }
 
-bool EndsWithDotDotComponent(const PooledString& text) {
-    const std::size_t n = text.size();
-    return n >= 3 && text[n - 1] == '.' && text[n - 2] == '.' && IsPathSeparator(text[n - 3]);
+// How the root of a path lies in its pieces: the first `fixed` are taken as
+// they are written, and ".." never removes any of the first `root`. For a
+// share root the last two of those name the server and the share.
+struct RootShape {
+    std::size_t fixed;
+    std::size_t root;
+    bool share;
+};
+
+// \\?\ or \\.\ in front of a device, or of UNC\server\share.
+bool HasDevicePrefix(std::string_view path) {
+    return path.size() >= 4 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]) &&
+           (path[2] == '?' || path[2] == '.') && IsPathSeparator(path[3]);
 }
 
-// Settles the component just copied into text: a "." goes, a ".." takes its
-// parent with it. False when ".." would climb above a root or the first
-// component.
-bool SettleComponent(PooledString* text, std::size_t shareRoot) {
-    if (EndsWithDotComponent(*text)) {
-        text->resize(text->size() - 2);
-        return true;
+bool IsUncDevice(std::string_view name) {
+    return name.size() == 3 && std::toupper(static_cast<unsigned char>(name[0])) == 'U' &&
+           std::toupper(static_cast<unsigned char>(name[1])) == 'N' &&
+           std::toupper(static_cast<unsigned char>(name[2])) == 'C';
+}
+
+// A device path starts with the pieces "" and "\\" and "\\?" (or "\\.") and
+// then the device, which may be UNC followed by a server and a share; a
+// share path with "" and "\\" and then the server and the share. The first
+// piece of any other path stays as it is: a drive, a leading "." or "..",
+// or the empty text before a leading separator.
+RootShape ShapeOf(std::string_view path, const Pieces& pieces) {
+    if (HasDevicePrefix(path)) {
+        if (pieces.size() > 3 && IsUncDevice(pieces[3].substr(1))) {
+            return {4, 6, true};
+        }
+        return {3, 4, false};
     }
-    if (!EndsWithDotDotComponent(*text)) {
-        return true;
+    if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) {
+        return {2, 4, true};
     }
-    text->resize(text->size() - 3);
-    if (!text->empty() && text->back() == ':') {
-        return false;
+    return {1, 1, false};
+}
+
+// Drops the "." pieces and lets each ".." remove the piece before it. False
+// when a ".." would remove a piece of the root or a parent ending in ":".
+bool SettlePieces(const Pieces& pieces, const RootShape& shape, Pieces* kept) {
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i < shape.fixed) {
+            kept->push_back(pieces[i]);
+            continue;
+        }
+        const std::string_view name = pieces[i].substr(1);
+        if (name == "..") {
+            if (kept->size() <= shape.root || kept->back().back() == ':') {
+                return false;
+            }
+            kept->pop_back();
+        } else if (name != ".") {
+            kept->push_back(pieces[i]);
+        }
     }
-    if (text->size() < shareRoot) {
-        return false;
-    }
-    const std::size_t parent = text->find_last_of("\\/");
-    if (parent == PooledString::npos) {
-        return false;
-    }
-    text->resize(parent);
     return true;
+}
+
+bool HasName(std::string_view piece) {
+    return piece.size() > 1;
+}
+
+// A share root needs a server and a share, or nothing would tell where its
+// root ends.
+bool HasWellFormedRoot(const Pieces& kept, const RootShape& shape) {
+    return !shape.share || (kept.size() >= shape.root && HasName(kept[shape.root - 2]) &&
+                            HasName(kept[shape.root - 1]));
 }
 
 bool CombineInto(std::string_view path, std::string_view base, PooledString* result) {
@@ -67,21 +125,16 @@ bool CombineInto(std::string_view path, std::string_view base, PooledString* res
         return false;
     }
     joined += path;
-    const bool trailing = EndsWithSeparator(joined);
-    const std::size_t shareRoot = ShareRootLength(joined);
 
+    const Pieces pieces = SplitPieces(joined);
+    const RootShape shape = ShapeOf(joined, pieces);
+    Pieces kept;
+    if (!SettlePieces(pieces, shape, &kept) || !HasWellFormedRoot(kept, shape)) {
+        return false;
+    }
     PooledString text;
-    for (std::size_t i = 0; i <= joined.size(); ++i) {
-        if (i < joined.size() && !IsPathSeparator(joined[i])) {
-            text += joined[i];
-            continue;
-        }
-        if (!SettleComponent(&text, shareRoot)) {
-            return false;
-        }
-        if (i < joined.size()) {
-            text += joined[i];
-        }
+    for (std::string_view piece : kept) {
+        text += piece;
     }
     if (EndsWithSeparator(text)) {
         text.pop_back();
@@ -89,7 +142,9 @@ bool CombineInto(std::string_view path, std::string_view base, PooledString* res
     if (!text.empty() && text.back() == ':') {
         text += '\\';
     }
-    if (trailing && !EndsWithSeparator(text)) {
+    // What is left of a path rooted at a separator is at least that root.
+    const bool lostRoot = text.empty() && !joined.empty() && IsPathSeparator(joined.front());
+    if ((EndsWithSeparator(joined) || lostRoot) && !EndsWithSeparator(text)) {
         text += '\\';
     }
     *result = std::move(text);
@@ -101,14 +156,36 @@ char CurrentDriveLetter() {
     return drive >= 1 && drive <= 26 ? static_cast<char>('A' + drive - 1) : kDefaultDrive;
 }
 
-// The current directory of a drive, with a final separator.
+// Resolves the drive-relative path "X:" with the system's own
+// GetFullPathName in the form given; false when the call fails or its
+// answer does not fit the work space.
+template <typename Char>
+bool ResolveDrive(char letter, DWORD(WINAPI* resolve)(const Char*, DWORD, Char*, Char**),
+                  Char (&buffer)[kCombineLimit], DWORD* length) {
+    const Char drive[] = {static_cast<Char>(letter), static_cast<Char>(':'), Char()};
+    *length = resolve(drive, kCombineLimit, buffer, nullptr);
+    return *length != 0 && *length < kCombineLimit;
+}
+
+// The current directory of a drive, with a final separator. The system
+// knows it for every drive; the run-time's per-drive answer gives a drive's
+// root for any drive but the current one under Wine.
 bool DriveDirectory(char letter, PooledString* directory) {
-    wchar_t buffer[kCombineLimit];
-    if (_wgetdcwd(letter - 'A' + 1, buffer, kCombineLimit) == nullptr) {
-        return false;
-    }
     ComString text;
-    StringFromText(buffer, static_cast<std::uint32_t>(std::wcslen(buffer)), EncodingUtf16, &text);
+    DWORD length = 0;
+    if (WideFileEntryPoints::Table().wideAvailable) {
+        wchar_t buffer[kCombineLimit];
+        if (!ResolveDrive(letter, GetFullPathNameW, buffer, &length)) {
+            return false;
+        }
+        text = Utf8FromWide(buffer, length);
+    } else {
+        char buffer[kCombineLimit];
+        if (!ResolveDrive(letter, GetFullPathNameA, buffer, &length)) {
+            return false;
+        }
+        text = Utf8FromAnsi(buffer);
+    }
     *directory = text.Text();
     if (!EndsWithSeparator(*directory)) {
         *directory += '\\';
@@ -160,6 +237,19 @@ char* Deliver(const PooledString& result, char* out, std::size_t size) {
     }
     std::memcpy(out, result.c_str(), needed);
     return out;
+}
+
+std::string_view TextOf(const ComString* text) {
+    return text == nullptr ? std::string_view() : std::string_view(text->Text());
+}
+
+// Neither the path nor the base (when there is one) holds a NUL.
+bool IsPathText(const ComString& path, const ComString* base) {
+    return !HoldsNul(path.Text()) && !HoldsNul(TextOf(base));
+}
+
+bool FitsStringResult(const PooledString& result) {
+    return result.size() < kStringResultSpace;
 }
 
 bool Deliver(bool built, const PooledString& result, ComString* out) {
@@ -221,27 +311,37 @@ bool IsCleanAbsolutePath(const char* path) {
 
 bool CombinePath(ComString* out, const ComString& path, const ComString* base) {
     PooledString result;
-    const std::string_view baseView = base == nullptr ? std::string_view() : base->Text();
-    return Deliver(CombineInto(path.Text(), baseView, &result), result, out);
+    const bool built = IsPathText(path, base) && CombineInto(path.Text(), TextOf(base), &result);
+    return Deliver(built, result, out);
 }
 
 bool FullPath(ComString* out, const ComString& path) {
     PooledString result;
-    return Deliver(FullPathInto(path.Text(), &result), result, out);
+    const bool built =
+        IsPathText(path, nullptr) && FullPathInto(path.Text(), &result) && FitsStringResult(result);
+    return Deliver(built, result, out);
 }
 
 bool GetFullPath(ComString* out, const ComString& path, const ComString* base) {
+    if (!IsPathText(path, base)) {
+        return false;
+    }
     if (IsCleanAbsolutePath(path.Text().c_str())) {
         *out = path;
         return true;
     }
-    const std::string_view baseView = base == nullptr ? std::string_view() : base->Text();
+    const std::string_view baseView = TextOf(base);
     PooledString result;
-    return Deliver(GetFullPathInto(path.Text(), base == nullptr ? nullptr : &baseView, &result),
-                   result, out);
+    const bool built =
+        GetFullPathInto(path.Text(), base == nullptr ? nullptr : &baseView, &result) &&
+        FitsStringResult(result);
+    return Deliver(built, result, out);
 }
 
 bool PathsEqual(const ComString& a, const ComString& b) {
+    if (!IsPathText(a, &b)) {
+        return false;
+    }
     ComString fullA;
     ComString fullB;
     if (!GetFullPath(&fullA, a, nullptr) || !GetFullPath(&fullB, b, nullptr)) {

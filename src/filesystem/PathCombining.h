@@ -5,8 +5,12 @@
 #include "string/ComString.h"
 
 // Joining a base directory and a relative path, removing "." and ".."
-// components, and making paths absolute. ".." never climbs above a drive
-// root or a share root (\\server\share\): such a path has no full form.
+// components, and making paths absolute. After the "." components are
+// dropped, ".." never climbs above the root of the path: a drive, a share
+// (\\server\share), a device behind \\?\ or \\.\, a share behind
+// \\?\UNC\, or the first component of a relative path. Such a path has no
+// full form, and neither has one whose share root lacks its server or its
+// share.
 
 // The work space of the joins: a base or a joined text of this many bytes or
 // more has no full form.
@@ -30,11 +34,15 @@ char* GetFullPath(char* out, const char* path, std::size_t size, const char* bas
 // True for "X:\\..." or "\\\\..." holding no component that starts with a dot.
 bool IsCleanAbsolutePath(const char* path);
 
-// String forms: false, with out unchanged, where the byte forms give null.
+// String forms: false, with out unchanged, where the byte forms give null
+// and for a path or base holding a NUL. FullPath and GetFullPath give a
+// result of at most 519 bytes, as a byte form's 520-byte buffer holds; a
+// clean absolute path is taken as it is.
 bool CombinePath(ComString* out, const ComString& path, const ComString* base);
 bool FullPath(ComString* out, const ComString& path);
 bool GetFullPath(ComString* out, const ComString& path, const ComString* base);
 
 // Whether two paths name the same file by their full forms, ignoring case.
-// Paths without a full form are equal only when their texts are.
+// Paths without a full form are equal only when their texts are; a path
+// holding a NUL equals none.
 bool PathsEqual(const ComString& a, const ComString& b);

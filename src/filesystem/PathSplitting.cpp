@@ -57,6 +57,10 @@ bool IsPathSeparator(char c) {
     return c == '\\' || c == '/';
 }
 
+bool HoldsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
 PathParts SplitPathParts(std::string_view path) {
     PathParts parts;
     std::string_view rest = path;
@@ -165,6 +169,9 @@ void MakePath(ComString* out, const ComString* drive, const ComString* directory
 }
 
 bool GetPathExtension(const ComString& path, ComString* out) {
+    if (HoldsNul(path.Text())) {
+        return false;
+    }
     const PathParts parts = SplitPathParts(path.Text());
     StorePart(parts.extension, out);
     return !parts.extension.empty();
@@ -172,7 +179,7 @@ bool GetPathExtension(const ComString& path, ComString* out) {
 
 bool GetDriveRoot(const ComString& path, ComString* out) {
     const PathParts parts = SplitPathParts(path.Text());
-    if (parts.drive.empty()) {
+    if (HoldsNul(path.Text()) || parts.drive.empty()) {
         return false;
     }
     PooledString root(parts.drive);
@@ -182,6 +189,9 @@ bool GetDriveRoot(const ComString& path, ComString* out) {
 }
 
 bool GetPathDirectory(const ComString& path, ComString* out) {
+    if (HoldsNul(path.Text())) {
+        return false;
+    }
     const PathParts parts = SplitPathParts(path.Text());
     PooledString directory(parts.drive);
     directory += parts.directory;
@@ -190,6 +200,9 @@ bool GetPathDirectory(const ComString& path, ComString* out) {
 }
 
 bool GetPathFileName(const ComString& path, ComString* out, bool withExtension) {
+    if (HoldsNul(path.Text())) {
+        return false;
+    }
     const PathParts parts = SplitPathParts(path.Text());
     PooledString name(parts.name);
     if (withExtension) {

@@ -13,6 +13,10 @@
 
 bool IsPathSeparator(char c);
 
+// A string that holds a NUL is no path: the system would see only the text
+// in front of it, so every path operation on strings refuses it.
+bool HoldsNul(std::string_view text);
+
 // The longest part the byte form of SplitPath stores, without its NUL.
 constexpr std::size_t kSplitPartLimit = 255;
 // Bytes a byte-form SplitPath out must hold: a drive and its NUL, or any
@@ -60,6 +64,7 @@ void MakePath(char* out, std::size_t size, const char* drive, const char* direct
 void MakePath(ComString* out, const ComString* drive, const ComString* directory,
               const ComString* name, const ComString* extension);
 
+// These four answer false, with out unchanged, for a path holding a NUL.
 // The extension with its dot; true when there is one.
 bool GetPathExtension(const ComString& path, ComString* out);
 // The drive followed by "\\"; true when the path has a drive.

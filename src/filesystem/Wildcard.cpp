@@ -4,28 +4,40 @@
 
 namespace {
 
+constexpr std::size_t kNoStar = std::string_view::npos;
+
+// At the end of the name a "*" matches only as the pattern's last byte: a
+// "*" anywhere else needs the rest of the pattern to match a byte of the
+// name. So what is left of the pattern must be empty or one final "*".
+bool MatchesAtNameEnd(std::string_view rest) {
+    return rest.empty() || rest == "*";
+}
+
+// One pass with one backtrack point: at a mismatch the latest "*" takes one
+// more byte of the name and the pattern behind it is tried again from
+// there. An earlier "*" never needs to take more, since whatever the later
+// one is followed by can still match as far to the right. So the time is at
+// most name length times pattern length, never exponential.
 bool Matches(std::string_view name, std::string_view pattern) {
-    while (!pattern.empty()) {
-        const char p = pattern.front();
-        if (p == '*') {
-            pattern.remove_prefix(1);
-            if (pattern.empty()) {
-                return true;
-            }
-            for (; !name.empty(); name.remove_prefix(1)) {
-                if (Matches(name, pattern)) {
-                    return true;
-                }
-            }
+    std::size_t n = 0;
+    std::size_t p = 0;
+    std::size_t star = kNoStar;
+    std::size_t starName = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == '*') {
+            star = p++;
+            starName = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (star != kNoStar) {
+            p = star + 1;
+            n = ++starName;
+        } else {
             return false;
         }
-        if (name.empty() || (p != '?' && p != name.front())) {
-            return false;
-        }
-        name.remove_prefix(1);
-        pattern.remove_prefix(1);
     }
-    return name.empty();
+    return MatchesAtNameEnd(pattern.substr(p));
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ ShellLoader g_shellLoader;
 //     shell loader, which makes SHGetFolderPathW findable.
 WideDirectoryEntryPoints g_wideDirectoryEntryPoints;
 
-// 12. Timers: the counters' calibration, last because it briefly runs the
-//     process at real-time priority.
+// 12. Timers: the counters' calibration. It takes only what needs no
+//     waiting; the time-stamp counter's frequency, which must be timed at
+//     real-time priority, is measured on its first use.
 TimerCalibration g_timerCalibration;

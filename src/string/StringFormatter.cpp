@@ -124,10 +124,15 @@ private:
         MoveToLargerStorage(size_ + count);
     }
 
+    // Doubling keeps a long run of appends cheap. Past half a string's
+    // limit the doubled size could not be had, while the text itself still
+    // fits: the storage then grows to the limit.
     void MoveToLargerStorage(std::size_t capacity) {
         const bool onStack = data_ == stack_;
         PooledString& heap = Heap();
-        heap.resize(std::max(capacity, capacity_ * 2));
+        const std::size_t limit = heap.max_size();
+        const std::size_t grown = capacity_ <= limit / 2 ? capacity_ * 2 : limit;
+        heap.resize(std::max(capacity, grown));
         if (onStack) {
             std::memcpy(&heap[0], stack_, size_);
         }

@@ -4,11 +4,14 @@
 
 #include <limits>
 
+#include "sync/OnceFlag.h"
 #include "sysinfo/TimerCounters.h"
 
 namespace {
 
 CalibrationValues g_values = {};
+CpuTickValues g_cpuValues = {};
+OnceFlag g_cpuValuesMeasured;
 
 constexpr int kFrequencyAttempts = 5;
 constexpr int kOverheadSamples = 8;
@@ -122,16 +125,23 @@ std::uint64_t SmallestReadPairCost(std::uint64_t (*read)()) {
     return smallest;
 }
 
+// Reads only the system's answer and the read costs: nothing here waits.
 CalibrationValues Calibrate() {
     CalibrationValues values = {};
-    {
-        const RealTimePriority priority;
-        MeasureCounterFrequencies(&values.counterFrequency, &values.cpuFrequency);
-    }
+    MeasureCounterFrequencies(&values.counterFrequency, nullptr);
     values.counter = ConversionFor(values.counterFrequency);
-    values.cpu = ConversionFor(values.cpuFrequency);
     values.counterOverhead = SmallestReadPairCost(ReadCounterTicks);
     values.cpuOverhead = SmallestReadPairCost(ReadCpuTicks);
+    return values;
+}
+
+CpuTickValues MeasureCpuTicks() {
+    CpuTickValues values = {};
+    {
+        const RealTimePriority priority;
+        MeasureCounterFrequencies(nullptr, &values.frequency);
+    }
+    values.conversion = ConversionFor(values.frequency);
     return values;
 }
 
@@ -151,6 +161,11 @@ TimerCalibration::TimerCalibration() {
 
 const CalibrationValues& TimerCalibration::Values() {
     return g_values;
+}
+
+const CpuTickValues& TimerCalibration::CpuValues() {
+    g_cpuValuesMeasured.Run([] { g_cpuValues = MeasureCpuTicks(); });
+    return g_cpuValues;
 }
 
 float TimerCalibration::CounterNsPerTick() {
@@ -174,23 +189,23 @@ float TimerCalibration::CounterMinutesPerTick() {
 }
 
 float TimerCalibration::CpuNsPerTick() {
-    return g_values.cpu.UnitsPerTick(TimeUnit::Nanosecond);
+    return CpuValues().conversion.UnitsPerTick(TimeUnit::Nanosecond);
 }
 
 float TimerCalibration::CpuUsPerTick() {
-    return g_values.cpu.UnitsPerTick(TimeUnit::Microsecond);
+    return CpuValues().conversion.UnitsPerTick(TimeUnit::Microsecond);
 }
 
 float TimerCalibration::CpuMsPerTick() {
-    return g_values.cpu.UnitsPerTick(TimeUnit::Millisecond);
+    return CpuValues().conversion.UnitsPerTick(TimeUnit::Millisecond);
 }
 
 float TimerCalibration::CpuSecondsPerTick() {
-    return g_values.cpu.UnitsPerTick(TimeUnit::Second);
+    return CpuValues().conversion.UnitsPerTick(TimeUnit::Second);
 }
 
 float TimerCalibration::CpuMinutesPerTick() {
-    return g_values.cpu.UnitsPerTick(TimeUnit::Minute);
+    return CpuValues().conversion.UnitsPerTick(TimeUnit::Minute);
 }
 
 void MeasureCounterFrequencies(std::uint64_t* counterFrequency, std::uint64_t* cpuFrequency) {

@@ -203,6 +203,24 @@ TEST(FormatText, HugePrecisionsGiveTheirTextOrTheLengthError) {
     EXPECT_EQ(300000000, std::count(text.begin(), text.end(), '0') - 2);
 }
 
+// Past half a string's limit the output's storage can no longer double, yet
+// the text still fits: it grows to the limit. Beyond the limit the text is
+// the length error.
+TEST(FormatText, OutputPastHalfTheStringLimitStillFits) {
+    PooledString output;
+    const std::size_t half = output.max_size() / 2;
+    // A field padded to just past half the limit, then one more byte.
+    const int width = static_cast<int>(half + 1);
+    FormatInto(output, "%*s|", width, "");
+    ASSERT_EQ(half + 2, output.size());
+    EXPECT_EQ(' ', output[0]);
+    EXPECT_EQ('|', output[half + 1]);
+    output.clear();
+    output.shrink_to_fit();
+
+    EXPECT_THROW(FormatInto(output, "%*s%*s", width, "", width, ""), std::length_error);
+}
+
 TEST(FormatText, CharacterZeroIsOneByteOfOutput) {
     EXPECT_EQ(std::string("a\0b", 3), Format("a%cb", 0));
 }

@@ -70,8 +70,7 @@ constexpr DWORD kHandlesKeptByTheUnwindRegistry = 1;
 
 // Measured from the host's side: the heap and the open handles after 40
 // loads, each with its director, and unloads are what they were after the
-// first, but for the unwind registry's semaphore. (Each load runs the timer
-// calibration, so a longer run belongs to a measurement, not a test.)
+// first, but for the unwind registry's semaphore.
 TEST_F(PluginTest, RepeatedLoadingKeepsNoHeapMemoryAndNoHandlesOfItsOwn) {
     constexpr int kLoads = 40;
     ASSERT_TRUE(Plugin().Unload());

@@ -12,14 +12,16 @@ namespace {
 
 TEST(TimerCalibrationTest, FrequenciesAreMeasuredAndReadCostsAreSmall) {
     const CalibrationValues& values = TimerCalibration::Values();
+    const std::uint64_t cpuFrequency = TimerCalibration::CpuValues().frequency;
     EXPECT_GT(values.counterFrequency, 0u);
-    EXPECT_GT(values.cpuFrequency, 0u);
+    EXPECT_GT(cpuFrequency, 0u);
     EXPECT_LT(values.counterOverhead, values.counterFrequency / 100);
-    EXPECT_LT(values.cpuOverhead, values.cpuFrequency / 100);
+    EXPECT_LT(values.cpuOverhead, cpuFrequency / 100);
 }
 
 TEST(TimerCalibrationTest, FactorsFollowFromTheFrequencies) {
     const CalibrationValues& values = TimerCalibration::Values();
+    const CpuTickValues& cpu = TimerCalibration::CpuValues();
     const struct {
         const char* counter;
         std::uint64_t frequency;
@@ -34,7 +36,7 @@ TEST(TimerCalibrationTest, FactorsFollowFromTheFrequencies) {
          TimerCalibration::CounterNsPerTick(), TimerCalibration::CounterUsPerTick(),
          TimerCalibration::CounterMsPerTick(), TimerCalibration::CounterSecondsPerTick(),
          TimerCalibration::CounterMinutesPerTick()},
-        {"time-stamp counter", values.cpuFrequency, values.cpu, TimerCalibration::CpuNsPerTick(),
+        {"time-stamp counter", cpu.frequency, cpu.conversion, TimerCalibration::CpuNsPerTick(),
          TimerCalibration::CpuUsPerTick(), TimerCalibration::CpuMsPerTick(),
          TimerCalibration::CpuSecondsPerTick(), TimerCalibration::CpuMinutesPerTick()},
     };
@@ -79,9 +81,9 @@ TEST(TimerCalibrationTest, RawTicksScaleToRealTime) {
     }
 }
 
-// A calibration built later runs with the priorities it found around its
-// measurement, and what it measured stays in force after it is gone.
-TEST(TimerCalibrationTest, LaterCalibrationRestoresPrioritiesAndKeepsItsValues) {
+// A calibration built later leaves the priorities alone (it waits for
+// nothing), and what it measured stays in force after it is gone.
+TEST(TimerCalibrationTest, LaterCalibrationLeavesPrioritiesAndKeepsItsValues) {
     ASSERT_TRUE(SetPriorityClass(GetCurrentProcess(), BELOW_NORMAL_PRIORITY_CLASS));
     ASSERT_TRUE(SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_LOWEST));
     CalibrationValues measured;
@@ -92,18 +94,15 @@ TEST(TimerCalibrationTest, LaterCalibrationRestoresPrioritiesAndKeepsItsValues) 
         EXPECT_EQ(GetThreadPriority(GetCurrentThread()), THREAD_PRIORITY_LOWEST);
         measured = TimerCalibration::Values();
         EXPECT_GT(measured.counterFrequency, 0u);
-        EXPECT_GT(measured.cpuFrequency, 0u);
     }
     SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
     SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_NORMAL);
 
     const CalibrationValues& kept = TimerCalibration::Values();
     EXPECT_EQ(kept.counterFrequency, measured.counterFrequency);
-    EXPECT_EQ(kept.cpuFrequency, measured.cpuFrequency);
     EXPECT_EQ(kept.counterOverhead, measured.counterOverhead);
     EXPECT_EQ(kept.cpuOverhead, measured.cpuOverhead);
     EXPECT_EQ(kept.counter.unitsPerTick, measured.counter.unitsPerTick);
-    EXPECT_EQ(kept.cpu.unitsPerTick, measured.cpu.unitsPerTick);
 }
 
 // At unload the load-time calibration ends before the globals built ahead of
@@ -120,14 +119,15 @@ TEST(TimerCalibrationTest, ValuesOutliveTheLoadTimeCalibration) {
 
 TEST(TimerCalibrationTest, FrequencyMeasurementFillsOnlyTheOutsGiven) {
     const CalibrationValues& values = TimerCalibration::Values();
+    const std::uint64_t measuredCpuFrequency = TimerCalibration::CpuValues().frequency;
     std::uint64_t counterFrequency = 0;
     std::uint64_t cpuFrequency = 0;
     MeasureCounterFrequencies(&counterFrequency, nullptr);
     EXPECT_EQ(counterFrequency, values.counterFrequency);
     MeasureCounterFrequencies(nullptr, &cpuFrequency);
     // Timed over a third of a second or more: within a few percent.
-    EXPECT_NEAR(static_cast<double>(cpuFrequency), static_cast<double>(values.cpuFrequency),
-                0.05 * static_cast<double>(values.cpuFrequency));
+    EXPECT_NEAR(static_cast<double>(cpuFrequency), static_cast<double>(measuredCpuFrequency),
+                0.05 * static_cast<double>(measuredCpuFrequency));
     MeasureCounterFrequencies(nullptr, nullptr);
     EXPECT_FALSE(ReadPerformanceCounter(nullptr));
 }
