@@ -1,19 +1,5 @@
-# Cross build for 32-bit Windows with mingw-w64; test executables run under Wine.
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86)
+# Cross build for 32-bit Windows with mingw-w64 GCC; test executables run under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/i686-w64-mingw32-common.cmake)
 
-set(TOOLCHAIN_PREFIX i686-w64-mingw32)
 set(CMAKE_C_COMPILER ${TOOLCHAIN_PREFIX}-gcc)
 set(CMAKE_CXX_COMPILER ${TOOLCHAIN_PREFIX}-g++)
-set(CMAKE_RC_COMPILER ${TOOLCHAIN_PREFIX}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${TOOLCHAIN_PREFIX})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-
-# A hermetic Wine prefix inside the build folder; Wine's own chatter and its
-# offers to install Mono and Gecko are switched off.
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    env WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix WINEARCH=win32 WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree,mshtml=" wine)

@@ -2,7 +2,8 @@
 // the report and the listeners' messages, without the one-second pause),
 // with 100 modules of our own loaded beside the system's, against the
 // system's dump writer alone writing the same process. Prints the median of
-// several runs and the ratio ours/peer.
+// several runs: the report and the dump apart, the pair, and the ratio of
+// the pair to the peer.
 
 #include <windows.h>
 #include <dbghelp.h>
@@ -70,6 +71,18 @@ std::wstring ScratchFolder() {
     return folder;
 }
 
+std::wstring WideFromUtf8(const char* text) {
+    wchar_t out[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, out, MAX_PATH);
+    return out;
+}
+
+DWORD FileBytes(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) ? data.nFileSizeLow
+                                                                           : 0;
+}
+
 std::string Utf8(const std::wstring& text) {
     char out[MAX_PATH * 3];
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out, sizeof(out), nullptr, nullptr);
@@ -91,32 +104,40 @@ int main(int argc, char** argv) {
     reporter.Install(false);
     ComString reports(Utf8(folder + L"reports").c_str());
     reporter.SetReportFolder(&reports);
-    std::vector<double> ours;
-    std::vector<double> dumps;
-    std::vector<double> reportsAlone;
-    for (int run = 0; run < kRuns; ++run) {
-        double start = NowSeconds();
-        reporter.WriteCrashFiles(&pointers);
-        ours.push_back(NowSeconds() - start);
-        // The two parts apart, to tell where the time goes.
-        start = NowSeconds();
-        reporter.WriteMiniDump(&pointers);
-        dumps.push_back(NowSeconds() - start);
-        start = NowSeconds();
-        reporter.WriteReport(&pointers);
-        reportsAlone.push_back(NowSeconds() - start);
-        reporter.DeleteAllReports();
-    }
 
     // The peer: the system's dump writer alone, into a file of its own.
     using WriteDump = decltype(&MiniDumpWriteDump);
     HMODULE dbghelp = LoadLibraryA("DbgHelp.dll");
     const auto writeDump = reinterpret_cast<WriteDump>(
         reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
-    std::vector<double> peer;
+    if (writeDump == nullptr) {
+        std::printf("no MiniDumpWriteDump to compare with\n");
+        return 1;
+    }
     const std::wstring peerDump = folder + L"peer.mdmp";
-    for (int run = 0; run < kRuns && writeDump != nullptr; ++run) {
-        const double start = NowSeconds();
+
+    // Each run times the pair as the filter writes it, then the dump and the
+    // report apart, then the peer, so that all four see the same process.
+    std::vector<double> pairs;
+    std::vector<double> dumps;
+    std::vector<double> reportsAlone;
+    std::vector<double> peer;
+    DWORD ourDumpBytes = 0;
+    DWORD peerDumpBytes = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        double start = NowSeconds();
+        reporter.WriteCrashFiles(&pointers);
+        pairs.push_back(NowSeconds() - start);
+        start = NowSeconds();
+        reporter.WriteMiniDump(&pointers);
+        dumps.push_back(NowSeconds() - start);
+        start = NowSeconds();
+        reporter.WriteReport(&pointers);
+        reportsAlone.push_back(NowSeconds() - start);
+        ourDumpBytes = FileBytes(WideFromUtf8(reporter.DumpFileName().Text().c_str()));
+        reporter.DeleteAllReports();
+
+        start = NowSeconds();
         HANDLE file = CreateFileW(peerDump.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0,
                                   nullptr);
         MINIDUMP_EXCEPTION_INFORMATION exception{GetCurrentThreadId(), &pointers, TRUE};
@@ -124,16 +145,17 @@ int main(int argc, char** argv) {
                   nullptr, nullptr);
         CloseHandle(file);
         peer.push_back(NowSeconds() - start);
+        peerDumpBytes = FileBytes(peerDump);
     }
     DeleteFileW(peerDump.c_str());
 
-    const double oursMs = Median(ours) * 1e3;
-    const double peerMs = peer.empty() ? 0 : Median(peer) * 1e3;
+    const double pairMs = Median(pairs) * 1e3;
+    const double peerMs = Median(peer) * 1e3;
     std::printf("crash report with %d extra modules loaded (fault to report closed, no pause)\n",
                 loaded);
-    std::printf("ours %8.1f ms  MiniDumpWriteDump alone %8.1f ms  ours/peer %5.2f\n", oursMs,
-                peerMs, peerMs > 0 ? oursMs / peerMs : 0.0);
-    std::printf("  of ours: dump %8.1f ms, report %8.1f ms\n", Median(dumps) * 1e3,
-                Median(reportsAlone) * 1e3);
+    std::printf("report %8.1f ms  dump %8.1f ms  (apart; dump %lu bytes)\n",
+                Median(reportsAlone) * 1e3, Median(dumps) * 1e3, ourDumpBytes);
+    std::printf("pair   %8.1f ms  MiniDumpWriteDump alone %8.1f ms (%lu bytes)  pair/peer %5.2f\n",
+                pairMs, peerMs, peerDumpBytes, pairMs / peerMs);
     return 0;
 }

@@ -51,10 +51,10 @@ const char kRecord[kRecordBytes + 1] = "0123456789abcde\n";
 
 void WriteWithComFile(const std::string& path, std::int32_t writeCapacity) {
     ComFile file(path.c_str());
-    file.SetBufferSizes(-1, writeCapacity);
-    file.Open(FileAccessWrite, CreateAlways, 0);
+    file.ChangeBufferSizes(-1, writeCapacity);
+    file.OpenFile(FileAccessWrite, CreateAlways, 0);
     for (std::uint64_t written = 0; written < kWriteFileBytes; written += kRecordBytes) {
-        file.WriteExact(kRecord, kRecordBytes);
+        file.WriteFully(kRecord, kRecordBytes);
     }
     file.Close();
 }
@@ -97,7 +97,7 @@ std::uint64_t MakeTextFile(const std::string& path) {
 
 void ReadWithReadLine(const std::string& path, std::uint64_t lines, std::int32_t readCapacity) {
     ComTextFile file(path.c_str());
-    file.SetBufferSizes(readCapacity, -1);
+    file.ChangeBufferSizes(readCapacity, -1);
     ComString line;
     std::uint64_t read = 0;
     while (file.ReadLine(&line)) {

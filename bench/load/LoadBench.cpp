@@ -1,9 +1,11 @@
 // Times LoadLibrary and FreeLibrary of DebugUnlock.dll against a plug-in of
 // the same toolchain without the support kit, alternating the two in one
 // run. Prints the median of each and the ratio ours/peer, twice: in a bare
-// process, where every load of ours also loads the shell library (and what
-// it needs) and every unload frees it again, and in a process that holds
-// the shell library already, as a host with a user interface usually does.
+// process, where every load of ours also loads the system libraries it
+// imports that the peer does not (the version library and, under Wine, the
+// C runtime it imports) and every unload frees them again, and in a process
+// that holds the shell library (which keeps that runtime loaded) already, as
+// a host with a user interface usually does.
 
 #include <windows.h>
 

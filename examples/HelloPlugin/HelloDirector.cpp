@@ -51,8 +51,8 @@ bool HelloDirector::PhaseHook2() {
     greeting_->AddRef();
     greeting_->SetType(kGreetingMessageType);
     auto* text = new ComString;
-    text->Sprintf("HelloPlugin %08X greets the host in phase %d", GetDirectorId(),
-                  framework->CurrentPhase());
+    text->Format("HelloPlugin %08X greets the host in phase %d", GetDirectorId(),
+                 framework->CurrentPhase());
     greeting_->SetText(text);
 
     MessageTypeSet types;

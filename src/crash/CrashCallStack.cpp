@@ -24,11 +24,11 @@ void CrashReporter::WriteCallStackFrame(DWORD programCounter, bool first) {
     ComString text;
     SymbolAtAddress symbol;
     if (LookUpSymbol(programCounter, symbol)) {
-        text.Sprintf("%s() + %d", symbol.name.Text().c_str(),
+        text.Format("%s() + %d", symbol.name.Text().c_str(),
                      static_cast<int>(symbol.displacement));
         WritePart(text);
         if (symbol.hasLine) {
-            text.Sprintf(" \"%s\", line %d", symbol.file.Text().c_str(),
+            text.Format(" \"%s\", line %d", symbol.file.Text().c_str(),
                          static_cast<int>(symbol.line));
             WritePart(text);
             // A later frame's address is a return address, which the symbol
@@ -36,7 +36,7 @@ void CrashReporter::WriteCallStackFrame(DWORD programCounter, bool first) {
             const std::int32_t index = static_cast<std::int32_t>(symbol.line) - (first ? 1 : 2);
             ComString source;
             if (ReadSourceLine(symbol.file.Text().c_str(), index, &source)) {
-                text.Sprintf(": %s", source.Text().c_str());
+                text.Format(": %s", source.Text().c_str());
                 WritePart(text);
             } else {
                 WritePart(": <unknown code>");
@@ -52,7 +52,7 @@ void CrashReporter::WriteCallStackFrame(DWORD programCounter, bool first) {
     std::uint32_t section = 0;
     std::uint32_t offset = 0;
     GetLogicalAddress(reinterpret_cast<const void*>(programCounter), &path, &section, &offset);
-    text.Sprintf("0x%04x:0x%08x %s.", section, offset, path.Text().c_str());
+    text.Format("0x%04x:0x%08x %s.", section, offset, path.Text().c_str());
     WriteLine(text);
 }
 
@@ -76,7 +76,7 @@ void CrashReporter::WriteManualFrame(DWORD programCounter, DWORD frame) {
     std::uint32_t offset = 0;
     GetLogicalAddress(reinterpret_cast<const void*>(programCounter), &path, &section, &offset);
     ComString line;
-    line.Sprintf("0x%08x  0x%08x  0x%04x:0x%08x %s.", programCounter, frame, section, offset,
+    line.Format("0x%08x  0x%08x  0x%04x:0x%08x %s.", programCounter, frame, section, offset,
                  path.Text().c_str());
     WriteLine(line);
 }

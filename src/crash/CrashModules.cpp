@@ -23,7 +23,7 @@ bool CrashReporter::WriteModuleList() {
     WriteLine("   ----------------------------------------------------------------------------------------------");
     ComString line;
     for (const ModuleRecord& record : records) {
-        line.Sprintf("   0x%08x %10u %-18.18s %s", record.base, record.size,
+        line.Format("   0x%08x %10u %-18.18s %s", record.base, record.size,
                      record.name.Text().c_str(), record.path.Text().c_str());
         WriteLine(line);
     }

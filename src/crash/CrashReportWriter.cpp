@@ -32,7 +32,7 @@ void AppendItem(KPString* out, const char* label, const ComString& value) {
 ComString ReportName(const ComString& folder, const ComString& baseName,
                      const SYSTEMTIME& now, const char* extension) {
     ComString name;
-    name.Sprintf("%s%s %04u.%02u.%02u %02u.%02u.%02u%s", folder.Text().c_str(),
+    name.Format("%s%s %04u.%02u.%02u %02u.%02u.%02u%s", folder.Text().c_str(),
                  baseName.Text().c_str(), now.wYear, now.wMonth, now.wDay, now.wHour,
                  now.wMinute, now.wSecond, extension);
     return name;
@@ -59,12 +59,12 @@ void CrashReporter::WriteLine(const ComString& line) {
 
 void CrashReporter::WritePart(const char* text) {
     std::uint32_t count = static_cast<std::uint32_t>(std::strlen(text));
-    reportFile_.Write(text, &count);
+    reportFile_.WriteSome(text, &count);
 }
 
 void CrashReporter::WritePart(const ComString& text) {
     std::uint32_t count = static_cast<std::uint32_t>(text.Text().size());
-    reportFile_.Write(text.Text().data(), &count);
+    reportFile_.WriteSome(text.Text().data(), &count);
 }
 
 void CrashReporter::CloseReport() {
@@ -108,7 +108,7 @@ void CrashReporter::BuildVersionBlock(KPString* out) {
     std::uint32_t total = 0;
     std::uint32_t available = 0;
     GetMemoryMegabytes(&total, &available);
-    value.Sprintf("%u Megabytes total, %u Megabytes free.", total, available);
+    value.Format("%u Megabytes total, %u Megabytes free.", total, available);
     AppendItem(out, "System memory: ", value);
 }
 
@@ -120,15 +120,15 @@ void CrashReporter::WriteHeader(const EXCEPTION_RECORD& record, const CrashSite&
     SYSTEMTIME now;
     GetLocalTime(&now);
     ComString line;
-    line.Sprintf("Exception time: %02d/%02d/%d, at %02d:%02d:%02d.", now.wMonth, now.wDay,
+    line.Format("Exception time: %02d/%02d/%d, at %02d:%02d:%02d.", now.wMonth, now.wDay,
                  now.wYear, now.wHour, now.wMinute, now.wSecond);
     WriteLine(line);
     ComString name;
     ExceptionCodeName(record.ExceptionCode, &name);
-    line.Sprintf("Exception code: 0x%08X (%d) %s.", record.ExceptionCode,
+    line.Format("Exception code: 0x%08X (%d) %s.", record.ExceptionCode,
                  static_cast<int>(record.ExceptionCode), name.Text().c_str());
     WriteLine(line);
-    line.Sprintf("Current thread ID: %u (0x%08x).", site.threadId, site.threadId);
+    line.Format("Current thread ID: %u (0x%08x).", site.threadId, site.threadId);
     WriteLine(line);
     WriteLine("Version information:");
     ComString block;
@@ -145,9 +145,9 @@ void CrashReporter::WriteExceptionPlace(const EXCEPTION_RECORD& record) {
         return;
     }
     ComString line;
-    line.Sprintf("Exception module:  %s.", path.Text().c_str());
+    line.Format("Exception module:  %s.", path.Text().c_str());
     WriteLine(line);
-    line.Sprintf("Exception address: 0x%08x. Section:Offset: 0x%02x:0x%08x.",
+    line.Format("Exception address: 0x%08x. Section:Offset: 0x%02x:0x%08x.",
                  reinterpret_cast<DWORD>(record.ExceptionAddress), section, offset);
     WriteLine(line);
 }
@@ -155,26 +155,26 @@ void CrashReporter::WriteExceptionPlace(const EXCEPTION_RECORD& record) {
 void CrashReporter::WriteRegisters(const CONTEXT& context) {
     WriteLine("\r\nRegisters");
     ComString line;
-    line.Sprintf("   EAX: %08x\r\n   EBX: %08x\r\n   ECX: %08x\r\n   EDX: %08x\r\n"
+    line.Format("   EAX: %08x\r\n   EBX: %08x\r\n   ECX: %08x\r\n   EDX: %08x\r\n"
                  "   ESI: %08x\r\n   EDI: %08x",
                  context.Eax, context.Ebx, context.Ecx, context.Edx, context.Esi, context.Edi);
     WriteLine(line);
-    line.Sprintf("   CS:EIP: %04x:%08x", context.SegCs, context.Eip);
+    line.Format("   CS:EIP: %04x:%08x", context.SegCs, context.Eip);
     WriteLine(line);
-    line.Sprintf("   SS:ESP: %04x:%08x  EBP:%08x", context.SegSs, context.Esp, context.Ebp);
+    line.Format("   SS:ESP: %04x:%08x  EBP:%08x", context.SegSs, context.Esp, context.Ebp);
     WriteLine(line);
-    line.Sprintf("   DS:%04x  ES:%04x  FS:%04x  GS:%04x", context.SegDs, context.SegEs,
+    line.Format("   DS:%04x  ES:%04x  FS:%04x  GS:%04x", context.SegDs, context.SegEs,
                  context.SegFs, context.SegGs);
     WriteLine(line);
-    line.Sprintf("   Flags: %08x", context.EFlags);
+    line.Format("   Flags: %08x", context.EFlags);
     WriteLine(line);
 }
 
 void CrashReporter::WriteReportFor(EXCEPTION_POINTERS* pointers, const CrashSite& site) {
     const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
     const CONTEXT& context = *pointers->ContextRecord;
-    reportFile_.SetPath(&reportFileName_);
-    if (!reportFile_.Open(FileAccessRead | FileAccessWrite, OpenAlways, FileShareRead)) {
+    reportFile_.AssignPath(&reportFileName_);
+    if (!reportFile_.OpenFile(FileAccessRead | FileAccessWrite, OpenAlways, FileShareRead)) {
         return;
     }
     if (reportFile_.GetLength() > kLargestExistingReport) {
@@ -205,7 +205,7 @@ void CrashReporter::WriteReportFor(EXCEPTION_POINTERS* pointers, const CrashSite
 void CrashReporter::WriteStackData(const CONTEXT& context, const CrashSite& site) {
     const DWORD esp = context.Esp;
     ComString line;
-    line.Sprintf("\r\nStack data: (ESP is 0x%08x)", esp);
+    line.Format("\r\nStack data: (ESP is 0x%08x)", esp);
     WriteLine(line);
     if (esp < site.stackLimit || esp >= site.stackBase) {
         WriteLine("   Stack data is not readable -- invalid range.");
@@ -231,7 +231,7 @@ void CrashReporter::WriteInstructionData(const CONTEXT& context) {
         return;
     }
     ComString line;
-    line.Sprintf("\r\nInstruction data: (EIP is 0x%08x)", eip);
+    line.Format("\r\nInstruction data: (EIP is 0x%08x)", eip);
     WriteLine(line);
     unsigned char bytes[kCodeBytesBefore + kCodeBytesAfter + 1];
     std::uint32_t count = 0;
@@ -261,13 +261,13 @@ void CrashReporter::WriteHexDump(std::uint32_t address, const unsigned char* byt
     static const char kHexDigits[] = "0123456789abcdef";
     std::uint32_t i = 0;
     while (i < count) {
-        line.Sprintf("0x%08x   ", address);
+        line.Format("0x%08x   ", address);
         for (std::int32_t group = 0; group < groupsPerLine && i < count; ++group) {
             for (std::int32_t b = 0; b < bytesPerGroup && i < count; ++b, ++i) {
                 const char digits[2] = {kHexDigits[bytes[i] >> 4], kHexDigits[bytes[i] & 15]};
-                line.AppendChars(digits, 2);
+                line.Append(digits, 2);
             }
-            line.AppendChars(" ", 1);
+            line.Append(" ", 1);
         }
         // The last line is written even when it is short: the faulting
         // instruction's own bytes may be on it.

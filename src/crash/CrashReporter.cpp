@@ -1,8 +1,10 @@
 #include "crash/CrashReporter.h"
 
+#include "crash/CrashClaim.h"
 #include "crash/DebugHelpers.h"
 #include "filesystem/ModulePath.h"
 #include "filesystem/PathSplitting.h"
+#include "memory/ReserveArena.h"
 #include "message/MessageDelivery.h"
 #include "sysinfo/Timer.h"
 
@@ -14,8 +16,9 @@ constexpr std::uint32_t kOptionCount = 8;
 constexpr std::uint32_t kPauseMilliseconds = 1000;
 // The helper thread's stack: room for the symbol library and the dump writer.
 constexpr SIZE_T kHelperStackBytes = 1024 * 1024;
-// How long the faulting thread waits for the helper. A crash inside a lock
-// that the helper needs would otherwise keep the process from ever ending.
+// How long the faulting thread waits for the helper. The helper takes none
+// of the kit's locks, but another thread may hold one the system needs (the
+// loader lock, a heap's lock) for ever; the process must end all the same.
 constexpr DWORD kHelperPatienceMs = 120000;
 
 }  // namespace
@@ -37,9 +40,9 @@ CrashReporter::CrashReporter()
     GetModuleFilePath(&executable);
     GetPathDirectory(executable, &folder_);
     reportFileName_ = reportBaseName_;
-    reportFileName_.AppendChars(".txt", 4);
+    reportFileName_.Append(".txt", 4);
     dumpFileName_ = dumpBaseName_;
-    dumpFileName_.AppendChars(".mdmp", 5);
+    dumpFileName_.Append(".mdmp", 5);
     CurrentCrashReporter = this;
     Install(true);
 }
@@ -71,16 +74,16 @@ void CrashReporter::SetReportFolder(KPString* path) {
     if (path->Length() == 0) {
         return;
     }
-    folder_.AssignString(path);
+    folder_.Assign(path);
     const char last = folder_.Text().back();
     if (last != '\\' && last != '/') {
-        folder_.AppendChars("\\", 1);
+        folder_.Append("\\", 1);
     }
 }
 
 void CrashReporter::SetReportBaseNames(KPString* report, KPString* dump) {
-    reportBaseName_.AssignString(report);
-    dumpBaseName_.AssignString(dump);
+    reportBaseName_.Assign(report);
+    dumpBaseName_.Assign(dump);
 }
 
 void CrashReporter::AddListener(CrashListener* listener) {
@@ -108,6 +111,8 @@ void CrashReporter::Notify(std::uint32_t code) {
 bool CrashReporter::Install(bool enable) {
     if (enable && !installed_) {
         installed_ = true;
+        // The crash's writer cannot count on the pools: set its memory aside now.
+        g_reserveArena.SetAside();
         previousFilter_ = SetUnhandledExceptionFilter(&CrashFilterEntry);
         // An earlier reporter's registration is ours too: handing the crash
         // to it would run this filter again.
@@ -132,11 +137,15 @@ bool CrashReporter::Install(bool enable) {
 }
 
 void CrashReporter::WriteCrashFilesFor(EXCEPTION_POINTERS* pointers, const CrashSite& site) {
+    g_crashClaim.SetWriter(GetCurrentThreadId());
+    // The crashed thread may hold the pools' locks, or have broken the pools.
+    g_reserveArena.ServeCurrentThread();
     BuildReportNames();
     Notify(CrashReportBegin);
     WriteMiniDumpFor(pointers, site);
     WriteReportFor(pointers, site);
     Notify(CrashReportEnd);
+    g_reserveArena.StopServing();
 }
 
 DWORD WINAPI CrashReporter::RunCrashJob(void* job) {
@@ -146,6 +155,12 @@ DWORD WINAPI CrashReporter::RunCrashJob(void* job) {
 }
 
 void CrashReporter::WriteCrashFiles(EXCEPTION_POINTERS* pointers) {
+    // No new thread runs while this one holds the loader lock; it is ours
+    // to enter again, so this thread writes.
+    if (CurrentThreadHoldsLoaderLock()) {
+        WriteCrashFilesFor(pointers, CrashSite::OfCurrentThread());
+        return;
+    }
     CrashJob job{this, pointers, CrashSite::OfCurrentThread()};
     // The helper names this thread through a handle of its own.
     if (!DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(),
@@ -169,12 +184,28 @@ void CrashReporter::WriteCrashFiles(EXCEPTION_POINTERS* pointers) {
 }
 
 LONG CrashReporter::HandleException(EXCEPTION_POINTERS* pointers) {
-    // A fault while the files are written goes to the previous filter.
-    SetUnhandledExceptionFilter(previousFilter_);
+    // The filter stays registered, so that a second thread's fault waits
+    // here for the first report instead of ending the process its own way.
+    CrashClaim::Arrival arrival = g_crashClaim.Arrive();
+    while (arrival == CrashClaim::Arrival::Later) {
+        g_crashClaim.WaitForRelease();
+        arrival = g_crashClaim.Arrive();
+    }
+    if (arrival == CrashClaim::Arrival::OwnWriting) {
+        // A fault while the files are written goes where it would have gone
+        // without this filter.
+        return previousFilter_ != nullptr ? previousFilter_(pointers) : EXCEPTION_CONTINUE_SEARCH;
+    }
     WriteCrashFiles(pointers);
-    SetUnhandledExceptionFilter(&CrashFilterEntry);
     Timer(Milliseconds).WaitFor(kPauseMilliseconds);
-    return AnswerAfterCrash(GetHandled(), IsDebuggerAttached(), previousFilter_, pointers);
+    const LONG answer =
+        AnswerAfterCrash(GetHandled(), IsDebuggerAttached(), previousFilter_, pointers);
+    // Handled, the system ends the process with this crash's code; handed
+    // on to a debugger, the process may go on and report another crash.
+    if (answer != EXCEPTION_EXECUTE_HANDLER) {
+        g_crashClaim.Release();
+    }
+    return answer;
 }
 
 LONG AnswerAfterCrash(bool handled, bool debuggerAttached, LPTOP_LEVEL_EXCEPTION_FILTER previous,

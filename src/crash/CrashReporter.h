@@ -31,7 +31,11 @@ enum CrashOption : std::uint32_t {
 // The dump, the report and the listeners' messages are made on a helper
 // thread given the faulting thread, so that they come out whole even when
 // the faulting thread has no stack left (a stack overflow leaves it about
-// 1 KB).
+// 1 KB); when the faulting thread holds the loader lock, no helper can
+// start, and it writes them itself. Whichever thread writes takes its
+// memory from the reserve arena set aside at install, never from the pools,
+// whose locks the faulting thread may hold. One crash is reported at a
+// time: another thread's fault meanwhile waits for it.
 class CrashReporter {
 public:
     CrashReporter();

@@ -18,3 +18,8 @@ struct CrashSite {
 
 // The calling thread's information block, where its stack bounds are.
 const NT_TIB* CurrentThreadBlock();
+
+// True when the calling thread holds the loader lock, which every new
+// thread enters before it runs and every module lookup takes: a helper
+// thread could then neither start nor name a module.
+bool CurrentThreadHoldsLoaderLock();

@@ -1,5 +1,6 @@
 #include "crash/DebugLibraries.h"
 
+#include "crash/ModuleSymbols.h"
 #include "loader/ModuleEntry.h"
 #include "memory/PooledAllocator.h"
 
@@ -132,4 +133,5 @@ void DebugLibraries::EndSymbolSession() {
     }
     initialized = false;
     symbolsLoaded = false;
+    g_moduleSymbols.Forget();
 }

@@ -3,6 +3,7 @@
 #include <cwchar>
 
 #include "crash/DebugLibraries.h"
+#include "crash/ModuleSymbols.h"
 #include "filesystem/PathText.h"
 
 namespace {
@@ -83,23 +84,11 @@ bool EnumerateModules(ModuleRecords& records, DWORD processId, HANDLE process) {
 }
 
 void LoadModuleSymbols(HANDLE process, DWORD processId, ModuleRecords& records) {
-    const DebugLibraries& libraries = g_debugLibraries;
-    if (libraries.symLoadModule == nullptr) {
+    if (g_debugLibraries.symLoadModule == nullptr) {
         return;
     }
     EnumerateModules(records, processId, process);
-    PooledString path;
-    PooledString name;
-    for (const ModuleRecord& record : records) {
-        // The symbol library's narrow form takes code-page text; a path it
-        // cannot hold is handed on by base and size alone.
-        ComString modulePath = record.path;
-        ComString moduleName = record.name;
-        const bool pathFits = AnsiPathOf(modulePath, &path);
-        const bool nameFits = AnsiPathOf(moduleName, &name);
-        libraries.symLoadModule(process, nullptr, pathFits ? path.c_str() : nullptr,
-                                nameFits ? name.c_str() : nullptr, record.base, record.size);
-    }
+    g_moduleSymbols.Offer(records);
 }
 
 bool LoadModuleSymbolsOnce() {

@@ -25,10 +25,11 @@ bool EnumerateModulesPsapi(ModuleRecords& records, HANDLE process);
 // Tool-help first, psapi when it finds nothing.
 bool EnumerateModules(ModuleRecords& records, DWORD processId, HANDLE process);
 
-// Enumerates the modules into records and hands each to the symbol library
-// (deferred: symbols are read at the first lookup). Nothing happens without
+// Enumerates the modules into records and offers each to the symbol
+// library, which loads a module's symbols at the first address in it that
+// is walked or looked up (ModuleSymbols). Nothing happens without
 // SymLoadModule.
 void LoadModuleSymbols(HANDLE process, DWORD processId, ModuleRecords& records);
-// Loads every module's symbols once for the stack texts; true when the
+// Offers every module's symbols once for the stack texts; true when the
 // symbol library is ready.
 bool LoadModuleSymbolsOnce();

@@ -17,8 +17,8 @@ void CrashReporter::ListMatching(const ComString& baseName, const char* extensio
         return;
     }
     ComString pattern(baseName);
-    pattern.AppendChars("*", 1);
-    pattern.AppendChars(extension, static_cast<std::uint32_t>(std::strlen(extension)));
+    pattern.Append("*", 1);
+    pattern.Append(extension, static_cast<std::uint32_t>(std::strlen(extension)));
     // The listing keeps only names that match in full, never through the
     // system's short names ("*.txt" would also find "x.txtx").
     DirectoryListing listing(folder_, false, false, false);
@@ -27,7 +27,7 @@ void CrashReporter::ListMatching(const ComString& baseName, const char* extensio
     listing.ListNames(&names, ListFiles);
     for (const ComString& name : names) {
         ComString path(folder_);
-        path.AppendChars(name.Text().data(), name.Text().size());
+        path.Append(name.Text().data(), name.Text().size());
         paths.push_back(path);
     }
 }
@@ -96,13 +96,13 @@ bool CrashReporter::FindNewestReportPair(KPString* reportPath, KPString* dumpPat
     bool foundReport = false;
     bool foundDump = false;
     for (ComString path : paths) {
-        if (path.FindString(&stamp, 0, true) == KPString::kNotFound) {
+        if (path.Find(&stamp, 0, true) == KPString::kNotFound) {
             continue;
         }
-        if (path.FindString(&reportBaseName_, 0, true) != KPString::kNotFound) {
+        if (path.Find(&reportBaseName_, 0, true) != KPString::kNotFound) {
             reportPath->AssignString(&path);
             foundReport = true;
-        } else if (path.FindString(&dumpBaseName_, 0, true) != KPString::kNotFound) {
+        } else if (path.Find(&dumpBaseName_, 0, true) != KPString::kNotFound) {
             dumpPath->AssignString(&path);
             foundDump = true;
         }

@@ -21,8 +21,8 @@ std::int32_t ReadUpTo(ComTextFile& file, std::int32_t index, PooledString& line)
 // Opens the source file for reading; false when it cannot be opened.
 bool OpenSource(ComTextFile& file, const char* path) {
     ComString text(path);
-    file.SetPath(&text);
-    return file.Open(FileAccessRead, OpenExisting, FileShareRead);
+    file.AssignPath(&text);
+    return file.OpenFile(FileAccessRead, OpenExisting, FileShareRead);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "crash/StackCapture.h"
 
 #include "crash/DebugLibraries.h"
+#include "crash/ModuleSymbols.h"
 
 SymbolStackWalk::SymbolStackWalk(CONTEXT* context, HANDLE process, HANDLE thread)
     : context_(context), process_(process), thread_(thread), frame_() {
@@ -18,8 +19,8 @@ bool SymbolStackWalk::Next() {
         return false;
     }
     return libraries.stackWalk(IMAGE_FILE_MACHINE_I386, process_, thread_, &frame_, context_,
-                               nullptr, libraries.symFunctionTableAccess,
-                               libraries.symGetModuleBase, nullptr) &&
+                               nullptr, &FunctionTableOnDemand, &ModuleBaseOnDemand,
+                               nullptr) &&
            frame_.AddrFrame.Offset != 0;
 }
 

@@ -67,7 +67,7 @@ void StackDescriber::Describe(ComString& out, DWORD address, bool withSource) {
         std::uint32_t section = 0;
         std::uint32_t offset = 0;
         GetLogicalAddress(reinterpret_cast<const void*>(address), &path, &section, &offset);
-        out.Sprintf("0x%04x:0x%08x %s\r\n", section, offset, path.CStr());
+        out.Format("0x%04x:0x%08x %s\r\n", section, offset, path.CStr());
     } else if (!symbol.hasLine) {
         out = symbol.name;
     } else {
@@ -75,17 +75,17 @@ void StackDescriber::Describe(ComString& out, DWORD address, bool withSource) {
         if ((flags_ & kFullSourcePaths) == 0) {
             GetPathFileName(symbol.file, &file, true);
         }
-        out.Sprintf("%s(%d): ", file.CStr(), static_cast<int>(symbol.line));
+        out.Format("%s(%d): ", file.CStr(), static_cast<int>(symbol.line));
         if (!withSource) {
-            out.AppendString(&symbol.name);
+            out.Append(&symbol.name);
         } else {
             ComString text;
             if (ReadSourceLineOrLast(symbol.file.CStr(), static_cast<std::int32_t>(symbol.line) - 1,
                                      &text) &&
                 text.Length() != 0) {
-                out.AppendString(&text);
+                out.Append(&text);
             } else {
-                out.AppendChars("<unknown code>", 14);
+                out.Append("<unknown code>", 14);
             }
         }
     }
@@ -103,8 +103,8 @@ void StackDescriber::AppendStackText(ComString& out, const DWORD* addresses,
     ComString line;
     for (std::uint32_t i = 0; i < count; ++i) {
         Describe(line, addresses[i], true);
-        out.AppendString(&line);
-        out.AppendChars("\n", 1);
+        out.Append(&line);
+        out.Append("\n", 1);
     }
 }
 

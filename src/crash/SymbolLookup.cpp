@@ -1,6 +1,7 @@
 #include "crash/SymbolLookup.h"
 
 #include "crash/DebugLibraries.h"
+#include "crash/ModuleSymbols.h"
 #include "filesystem/PathText.h"
 
 namespace {
@@ -20,6 +21,7 @@ bool LookUpSymbol(DWORD address, SymbolAtAddress& found) {
     if (libraries.symGetSymFromAddr == nullptr) {
         return false;
     }
+    g_moduleSymbols.LoadFor(address);
     SymbolRecord record = {};
     record.symbol.SizeOfStruct = sizeof(IMAGEHLP_SYMBOL) + kSymbolNameRoom;
     record.symbol.MaxNameLength = kSymbolNameRoom;

@@ -90,66 +90,70 @@ ComFile& ComFileTable::Self() {
 }
 
 bool ComFileTable::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
-    return RunHostSlot([&] { return Self().Open(access, creation, share); });
+    return RunHostSlot([&] { return Self().OpenFile(access, creation, share); });
 }
 
 bool ComFileTable::ReadExact(void* buffer, std::uint32_t count) {
-    return RunHostSlot([&] { return Self().ReadExact(buffer, count); });
+    return RunHostSlot([&] { return Self().ReadFully(buffer, count); });
 }
 
 bool ComFileTable::Read(void* buffer, std::uint32_t* count) {
-    return RunHostSlot([&] { return Self().Read(buffer, count); });
+    return RunHostSlot([&] { return Self().ReadSome(buffer, count); });
 }
 
 bool ComFileTable::WriteExact(const void* buffer, std::uint32_t count) {
-    return RunHostSlot([&] { return Self().WriteExact(buffer, count); });
+    return RunHostSlot([&] { return Self().WriteFully(buffer, count); });
 }
 
 bool ComFileTable::Write(const void* buffer, std::uint32_t* count) {
-    return RunHostSlot([&] { return Self().Write(buffer, count); });
+    return RunHostSlot([&] { return Self().WriteSome(buffer, count); });
 }
 
 bool ComFileTable::Remove() {
-    return RunHostSlot([&] { return Self().Remove(); });
+    return RunHostSlot([&] { return Self().RemoveFile(); });
 }
 
 bool ComFileTable::Rename(KPString* newPath) {
-    return RunHostSlot([&] { return Self().Rename(newPath); });
+    return RunHostSlot([&] { return Self().RenameTo(newPath); });
 }
 
 bool ComFileTable::Exists() {
-    return RunHostSlot([&] { return Self().Exists(); });
+    return RunHostSlot([&] { return Self().FileExists(); });
 }
 
 bool ComFileTable::CopyFromFile(KPFile* source, bool overwrite) {
-    return RunHostSlot([&] { return Self().CopyFromFile(source, overwrite); });
+    return RunHostSlot([&] { return Self().CopyContentsFrom(source, overwrite); });
 }
 
 bool ComFileTable::CopyFromPath(KPString* sourcePath, bool overwrite) {
-    return RunHostSlot([&] { return Self().CopyFromPath(sourcePath, overwrite); });
+    return RunHostSlot([&] { return Self().CopyContentsFrom(sourcePath, overwrite); });
 }
 
 void ComFileTable::SetPathChars(const char* path) {
-    RunHostSlot([&] { Self().SetPathChars(path); });
+    RunHostSlot([&] { Self().AssignPath(path); });
 }
 
 void ComFileTable::SetPath(KPString* path) {
-    RunHostSlot([&] { Self().SetPath(path); });
+    RunHostSlot([&] { Self().AssignPath(path); });
 }
 
 bool ComFileTable::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) {
-    return RunHostSlot([&] { return Self().SetBufferSizes(readCapacity, writeCapacity); });
+    return RunHostSlot([&] { return Self().ChangeBufferSizes(readCapacity, writeCapacity); });
+}
+
+std::uint32_t ComFile::Buffer::StorageSize(std::uint32_t forCapacity) const {
+    return forCapacity == 0 ? 0 : std::max(forCapacity, minimumLoad);
 }
 
 void ComFile::Buffer::Reserve(std::uint32_t newCapacity) {
     if (!storage.empty()) {
-        storage.reserve(newCapacity);
+        storage.reserve(StorageSize(newCapacity));
     }
 }
 
 void ComFile::Buffer::Resize(std::uint32_t newCapacity) {
     if (!storage.empty()) {
-        storage.resize(newCapacity);
+        storage.resize(StorageSize(newCapacity));
     }
     capacity = newCapacity;
 }
@@ -192,7 +196,7 @@ void* ComFile::DestructorSlot(unsigned flags) {
     return RunDestructorSlot(this, flags);
 }
 
-bool ComFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
+bool ComFile::OpenFile(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
     if (isOpen_) {
         return true;
     }
@@ -376,12 +380,12 @@ std::uint32_t ComFile::Seek(std::int32_t offset, std::uint32_t origin) {
     return static_cast<std::uint32_t>(position_);
 }
 
-bool ComFile::ReadExact(void* buffer, std::uint32_t count) & {
+bool ComFile::ReadFully(void* buffer, std::uint32_t count) {
     std::uint32_t delivered = count;
-    return Read(buffer, &delivered) && delivered == count;
+    return ReadSome(buffer, &delivered) && delivered == count;
 }
 
-bool ComFile::Read(void* buffer, std::uint32_t* count) & {
+bool ComFile::ReadSome(void* buffer, std::uint32_t* count) {
     if (!isOpen_) {
         return false;
     }
@@ -426,12 +430,7 @@ bool ComFile::ReadBuffered(unsigned char* destination, std::uint32_t* count) {
         if (remaining == 0) {
             break;
         }
-        readBuffer_.Discard();
-        if (osPosition_ != position_ && !MoveSystemPointerTo(position_)) {
-            ok = false;
-            break;
-        }
-        if (!FillReadBuffer()) {
+        if (!LoadReadBufferAtPosition()) {
             ok = false;
             break;
         }
@@ -447,7 +446,7 @@ bool ComFile::ReadBuffered(unsigned char* destination, std::uint32_t* count) {
 // bytes, and moves the position on; answers the bytes copied.
 std::uint32_t ComFile::CopyFromReadBuffer(unsigned char* destination, std::uint32_t count) {
     const Buffer& buffer = readBuffer_;
-    if (position_ < buffer.start || position_ >= buffer.start + buffer.count) {
+    if (!buffer.Holds(position_)) {
         return 0;
     }
     const std::uint32_t offset = static_cast<std::uint32_t>(position_ - buffer.start);
@@ -457,12 +456,12 @@ std::uint32_t ComFile::CopyFromReadBuffer(unsigned char* destination, std::uint3
     return taken;
 }
 
-bool ComFile::WriteExact(const void* buffer, std::uint32_t count) & {
+bool ComFile::WriteFully(const void* buffer, std::uint32_t count) {
     std::uint32_t written = count;
-    return Write(buffer, &written) && written == count;
+    return WriteSome(buffer, &written) && written == count;
 }
 
-bool ComFile::Write(const void* buffer, std::uint32_t* count) & {
+bool ComFile::WriteSome(const void* buffer, std::uint32_t* count) {
     if (!isOpen_) {
         return false;
     }
@@ -564,13 +563,22 @@ bool ComFile::FlushWriteBuffer() {
     return flushed;
 }
 
+bool ComFile::LoadReadBufferAtPosition() {
+    readBuffer_.Discard();
+    if (osPosition_ != position_ && !MoveSystemPointerTo(position_)) {
+        return false;
+    }
+    return FillReadBuffer();
+}
+
 bool ComFile::FillReadBuffer() {
     Buffer& buffer = readBuffer_;
     if (buffer.storage.empty()) {
-        buffer.storage.resize(buffer.capacity);
+        buffer.storage.resize(buffer.StorageSize(buffer.capacity));
     }
+    const DWORD load = static_cast<DWORD>(buffer.storage.size());
     DWORD got = 0;
-    if (!ReadFile(handle_, buffer.storage.data(), buffer.capacity, &got, nullptr)) {
+    if (!ReadFile(handle_, buffer.storage.data(), load, &got, nullptr)) {
         RecordError();
         buffer.Discard();
         RereadSystemPointer();
@@ -600,7 +608,7 @@ bool ComFile::Flush() {
     return true;
 }
 
-bool ComFile::Remove() & {
+bool ComFile::RemoveFile() {
     if (isOpen_) {
         Close();
     }
@@ -614,7 +622,7 @@ bool ComFile::Remove() & {
     return removed;
 }
 
-bool ComFile::Rename(KPString* newPath) & {
+bool ComFile::RenameTo(KPString* newPath) {
     if (isOpen_) {
         Close();
     }
@@ -635,7 +643,7 @@ bool ComFile::Rename(KPString* newPath) & {
     return true;
 }
 
-bool ComFile::Exists() & {
+bool ComFile::FileExists() {
     const auto attributesWide = WideFileEntryPoints::Table().getFileAttributesW;
     const SystemPath path(path_, attributesWide != nullptr);
     const bool exists =
@@ -648,7 +656,7 @@ bool ComFile::Exists() & {
     return exists;
 }
 
-bool ComFile::CopyFromFile(KPFile* source, bool overwrite) & {
+bool ComFile::CopyContentsFrom(KPFile* source, bool overwrite) {
     // The source's held-back bytes belong in the copy.
     if (source != this) {
         source->Flush();
@@ -657,7 +665,7 @@ bool ComFile::CopyFromFile(KPFile* source, bool overwrite) & {
     return CopyOnto(sourcePath, overwrite);
 }
 
-bool ComFile::CopyFromPath(KPString* sourcePath, bool overwrite) & {
+bool ComFile::CopyContentsFrom(KPString* sourcePath, bool overwrite) {
     ComString source(sourcePath);
     return CopyOnto(source, overwrite);
 }
@@ -695,14 +703,14 @@ const char* ComFile::GetPathChars() {
     return path_.CStr();
 }
 
-void ComFile::SetPathChars(const char* path) & {
+void ComFile::AssignPath(const char* path) {
     if (path != nullptr) {
-        path_.AssignText(path);
+        path_.Assign(path);
     }
 }
 
-void ComFile::SetPath(KPString* path) & {
-    path_.AssignChars(path->Data(), path->Length());
+void ComFile::AssignPath(KPString* path) {
+    path_.Assign(path->Data(), path->Length());
 }
 
 bool ComFile::GetOpenMode(std::uint32_t* access, std::uint32_t* creation, std::uint32_t* share) {
@@ -720,7 +728,7 @@ void ComFile::GetBufferSizes(std::uint32_t* readCapacity, std::uint32_t* writeCa
     *writeCapacity = writeBuffer_.capacity;
 }
 
-bool ComFile::SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) & {
+bool ComFile::ChangeBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) {
     const std::uint32_t read = NormalizedCapacity(readCapacity);
     const std::uint32_t write = NormalizedCapacity(writeCapacity);
     // Both allocations come first: when one fails, neither buffer changed.
@@ -744,7 +752,7 @@ KPString* ComFile::GetErrorText() {
     if (length > 0 && text != nullptr) {
         errorText_ = Utf8FromAnsi(text);
     } else {
-        errorText_.Resize(0);
+        errorText_.SetLength(0);
     }
     if (text != nullptr) {
         LocalFree(text);
@@ -755,6 +763,35 @@ KPString* ComFile::GetErrorText() {
 void ComFile::MovePositionTo(std::uint32_t position) {
     FlushWriteBuffer();
     position_ = position;
+}
+
+void ComFile::SetMinimumReadLoad(std::uint32_t bytes) {
+    // What was read ahead is read again: the storage is sized anew by the
+    // next load.
+    readBuffer_.Discard();
+    readBuffer_.storage.clear();
+    readBuffer_.minimumLoad = bytes;
+}
+
+bool ComFile::PeekReadBuffer(const unsigned char** bytes, std::uint32_t* count) {
+    *count = 0;
+    if (!isOpen_ || readBuffer_.capacity == 0) {
+        return false;
+    }
+    if (writeBuffer_.count > 0) {
+        FlushWriteBuffer();
+    }
+    if (!readBuffer_.Holds(position_) && !LoadReadBufferAtPosition()) {
+        return false;
+    }
+    if (!readBuffer_.Holds(position_)) {
+        return true;  // the end of the file
+    }
+    const std::uint32_t offset = static_cast<std::uint32_t>(position_ - readBuffer_.start);
+    *bytes = readBuffer_.storage.data() + offset;
+    // As a read does, the bytes end where positions end.
+    *count = std::min<std::uint64_t>(readBuffer_.count - offset, kLargestPosition - position_);
+    return true;
 }
 
 bool ComFile::MoveSystemPointerTo(std::uint64_t position) {

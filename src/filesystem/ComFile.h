@@ -40,12 +40,17 @@ class ComFile;
 
 // The file's table as the host calls it. A host cannot unwind a C++
 // exception through its own frames, so every entry that can throw (the ones
-// that allocate paths or buffers) runs the file's operation of the same name
-// through RunHostSlot, which raises the library's structured exception in
-// its place. The entries are final: the file's own operations are the ones
-// to change. The other entries cannot throw and are the file's own.
+// that allocate paths or buffers) runs the file's own operation through
+// RunHostSlot, which raises the library's structured exception in its place.
+// The entries are final, and private: the host reaches them through KPFile,
+// while kit code holding a ComFile calls the file's own operations
+// (OpenFile, ReadFully, RenameTo, ...), which raise the standard exceptions.
+// The other entries cannot throw and are the file's own.
 class ComFileTable : public KPFile {
-public:
+protected:
+    ~ComFileTable() = default;
+
+private:
     bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) final;
     bool ReadExact(void* buffer, std::uint32_t count) final;
     bool Read(void* buffer, std::uint32_t* count) final;
@@ -60,10 +65,6 @@ public:
     void SetPath(KPString* path) final;
     bool SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) final;
 
-protected:
-    ~ComFileTable() = default;
-
-private:
     ComFile& Self();
 };
 
@@ -111,11 +112,11 @@ public:
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
 
-    // KPFile, for kit code holding the file: the operations behind the
-    // table's throwing entries raise the standard exceptions. Qualified as
-    // operations on an lvalue, they stand beside the table's entries of the
-    // same names instead of overriding them. Open, which a derived file
-    // extends, is declared virtual below, after the host-visible slots.
+    // KPFile's entries that cannot throw, and, under names of their own, the
+    // operations behind the table's throwing entries, for kit code holding
+    // the file; these raise the standard exceptions. OpenFile, which a
+    // derived file extends, is declared virtual below, after the
+    // host-visible slots.
     bool IsOpen() override;
     bool Close() override;
     std::uint32_t GetPosition() override;
@@ -126,34 +127,34 @@ public:
     std::uint32_t SeekRelative(std::int32_t delta) override;
     std::uint32_t SeekTo(std::int32_t position) override;
     std::uint32_t Seek(std::int32_t offset, std::uint32_t origin) override;
-    bool ReadExact(void* buffer, std::uint32_t count) &;
-    bool Read(void* buffer, std::uint32_t* count) &;
-    bool WriteExact(const void* buffer, std::uint32_t count) &;
-    bool Write(const void* buffer, std::uint32_t* count) &;
+    bool ReadFully(void* buffer, std::uint32_t count);
+    bool ReadSome(void* buffer, std::uint32_t* count);
+    bool WriteFully(const void* buffer, std::uint32_t count);
+    bool WriteSome(const void* buffer, std::uint32_t* count);
     bool Flush() override;
-    bool Remove() &;
-    bool Rename(KPString* newPath) &;
-    bool Exists() &;
-    bool CopyFromFile(KPFile* source, bool overwrite) &;
-    bool CopyFromPath(KPString* sourcePath, bool overwrite) &;
+    bool RemoveFile();
+    bool RenameTo(KPString* newPath);
+    bool FileExists();
+    bool CopyContentsFrom(KPFile* source, bool overwrite);
+    bool CopyContentsFrom(KPString* sourcePath, bool overwrite);
     KPString* GetPathString() override;
     void CopyPath(KPString* out) override;
     const char* GetPathChars() override;
-    void SetPathChars(const char* path) &;
-    void SetPath(KPString* path) &;
+    void AssignPath(const char* path);
+    void AssignPath(KPString* path);
     bool GetOpenMode(std::uint32_t* access, std::uint32_t* creation, std::uint32_t* share) override;
     void GetBufferSizes(std::uint32_t* readCapacity, std::uint32_t* writeCapacity) override;
-    bool SetBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity) &;
+    bool ChangeBufferSizes(std::int32_t readCapacity, std::int32_t writeCapacity);
 
     // Slot 32: the destructor; frees the object when bit 0 of flags is set.
     virtual void* DestructorSlot(unsigned flags);
     // Closes the file when it is open. After slot 32, so that its two
     // entries stand behind the host's slots.
     virtual ~ComFile();
-    // Slot 3's operation. A derived file that does more on opening extends
+    // The operation behind slot 3. A derived file that does more on opening extends
     // it; virtual here, after the destructor, its entry stands behind the
     // host's slots too.
-    virtual bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) &;
+    virtual bool OpenFile(std::uint32_t access, std::uint32_t creation, std::uint32_t share);
 
     // The system's message text for the last recorded error, as UTF-8;
     // empty for the file's own values and for numbers without text.
@@ -167,15 +168,32 @@ protected:
     // writes are flushed first, since they belong at the old position.
     void MovePositionTo(std::uint32_t position);
 
+    // Buffered reads load at least this many bytes from the system at a
+    // time, whatever read capacity the file reports; an unbuffered file
+    // stays unbuffered. For a derived file that reads in small steps.
+    void SetMinimumReadLoad(std::uint32_t bytes);
+    // The bytes the read buffer holds from the caller's position on, loading
+    // it there first when it holds none; the position does not move. False
+    // when the file is closed, unbuffered for reading or cannot be read;
+    // true with *count 0 at the end of the file.
+    bool PeekReadBuffer(const unsigned char** bytes, std::uint32_t* count);
+
 private:
     struct Buffer {
         std::uint32_t capacity = kDefaultBufferCapacity;
+        std::uint32_t minimumLoad = 0;  // see SetMinimumReadLoad
         PooledVector<unsigned char> storage;
         std::uint64_t start = 0;  // the file position of storage[0]
         std::uint32_t count = 0;  // valid (read) or pending (write) bytes
 
         void Discard() { start = 0; count = 0; }
-        // Storage that exists gets room for newCapacity bytes; may throw.
+        // The bytes storage holds for a capacity: the capacity, or the
+        // minimum load when that is larger and the buffer is in use.
+        std::uint32_t StorageSize(std::uint32_t forCapacity) const;
+        bool Holds(std::uint64_t position) const {
+            return position >= start && position < start + count;
+        }
+        // Storage that exists gets room for newCapacity; may throw.
         void Reserve(std::uint32_t newCapacity);
         // Changes the capacity, and the size of storage that exists, or
         // nothing when the storage cannot grow.
@@ -188,6 +206,8 @@ private:
 
     bool FlushWriteBuffer();
     bool FillReadBuffer();
+    // Discards the read buffer and fills it anew at the caller's position.
+    bool LoadReadBufferAtPosition();
     bool AddToWriteBuffer(const unsigned char* bytes, std::uint32_t count);
     bool ReadUnbuffered(void* buffer, std::uint32_t* count);
     bool ReadBuffered(unsigned char* destination, std::uint32_t* count);

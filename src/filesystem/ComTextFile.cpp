@@ -24,19 +24,44 @@ bool IsLineEnd(std::uint32_t character) {
     return character == kCarriageReturn || character == kLineFeed;
 }
 
+// Whether one of the four bytes at bytes can be CR or LF, that is, lies
+// below 0x0E. Subtracting 0x0E from every byte of the word sets the top bit
+// of the lowest such byte; a byte whose own top bit is set can set it too,
+// which ~word rules out. Bytes above the lowest smaller one may be flagged
+// by its borrow: a hit is only a hint, the bytes are then looked at singly.
+bool MayHoldLineEnd(const unsigned char* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return ((word - 0x0E0E0E0Eu) & ~word & 0x80808080u) != 0;
+}
+
+// The index of the first CR or LF among bytes[from] to bytes[to - 1], or to.
+std::uint32_t ByteLineEnd(const unsigned char* bytes, std::uint32_t from, std::uint32_t to) {
+    while (from < to && !IsLineEnd(bytes[from])) {
+        ++from;
+    }
+    return from;
+}
+
 }  // namespace
 
-ComTextFile::ComTextFile() = default;
+ComTextFile::ComTextFile() {
+    SetMinimumReadLoad(kLineReadLoad);
+}
 
-ComTextFile::ComTextFile(KPString* path) : ComFile(path) {}
+ComTextFile::ComTextFile(KPString* path) : ComFile(path) {
+    SetMinimumReadLoad(kLineReadLoad);
+}
 
-ComTextFile::ComTextFile(const char* path) : ComFile(path) {}
+ComTextFile::ComTextFile(const char* path) : ComFile(path) {
+    SetMinimumReadLoad(kLineReadLoad);
+}
 
 ComTextFile::~ComTextFile() = default;
 
-bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & {
+bool ComTextFile::OpenFile(std::uint32_t access, std::uint32_t creation, std::uint32_t share) {
     const bool wasOpen = IsOpen();
-    if (!ComFile::Open(access, creation, share)) {
+    if (!ComFile::OpenFile(access, creation, share)) {
         return false;
     }
     // A file already open is mid-text: its start is no longer in question.
@@ -56,7 +81,7 @@ bool ComTextFile::Open(std::uint32_t access, std::uint32_t creation, std::uint32
 void ComTextFile::DetectByteOrderMark() {
     const std::uint32_t length = GetLength();
     unsigned char mark[kMarkBytes];
-    if (length == kFailed || length < kMarkBytes || !ReadExact(mark, kMarkBytes)) {
+    if (length == kFailed || length < kMarkBytes || !ReadFully(mark, kMarkBytes)) {
         return;
     }
     const std::uint32_t value = mark[0] | (mark[1] << 8);
@@ -71,7 +96,7 @@ void ComTextFile::DetectByteOrderMark() {
 bool ComTextFile::ReadLine(KPString* out) {
     out->Resize(0);
     const bool got = ReadNextLine();
-    out->AssignChars(line_.Data(), line_.Length());
+    out->AssignChars(LineData(), LineLength());
     return got;
 }
 
@@ -79,11 +104,19 @@ bool ComTextFile::ReadLineInto(char* buffer, std::uint32_t* size) {
     if (!ReadNextLine()) {
         return false;
     }
-    *size = std::min(line_.Length(), *size);
+    *size = std::min(LineLength(), *size);
     if (*size > 0) {
-        std::memcpy(buffer, line_.Data(), *size);
+        std::memcpy(buffer, LineData(), *size);
     }
     return true;
+}
+
+const char* ComTextFile::LineData() {
+    return bufferedLine_ != nullptr ? reinterpret_cast<const char*>(bufferedLine_) : line_.Data();
+}
+
+std::uint32_t ComTextFile::LineLength() {
+    return bufferedLine_ != nullptr ? bufferedLineLength_ : line_.Length();
 }
 
 std::uint32_t ComTextFile::UnitAt(const unsigned char* bytes) const {
@@ -91,23 +124,30 @@ std::uint32_t ComTextFile::UnitAt(const unsigned char* bytes) const {
 }
 
 std::uint32_t ComTextFile::FindLineEnd(const unsigned char* bytes, std::uint32_t count) const {
-    std::uint32_t i = 0;
     if (encoding_ == TextEncodingUtf16) {
+        std::uint32_t i = 0;
         while (i < count && !IsLineEnd(UnitAt(bytes + i))) {
             i += 2;
         }
         return i;
     }
-    // Byte text needs no unit assembled: the bytes are the characters.
-    while (i < count && bytes[i] != kCarriageReturn && bytes[i] != kLineFeed) {
-        ++i;
+    // Byte text needs no unit assembled: the bytes are the characters. Four
+    // at a time are passed over while none of them can be a line end.
+    std::uint32_t i = 0;
+    for (; count - i >= sizeof(std::uint32_t); i += sizeof(std::uint32_t)) {
+        if (MayHoldLineEnd(bytes + i)) {
+            const std::uint32_t end = ByteLineEnd(bytes, i, i + sizeof(std::uint32_t));
+            if (end < i + sizeof(std::uint32_t)) {
+                return end;
+            }
+        }
     }
-    return i;
+    return ByteLineEnd(bytes, i, count);
 }
 
 void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) {
     if (encoding_ != TextEncodingUtf16) {
-        line_.AppendChars(reinterpret_cast<const char*>(bytes), count);
+        line_.Append(reinterpret_cast<const char*>(bytes), count);
         return;
     }
     for (std::uint32_t i = 0; i < count; i += 2) {
@@ -115,19 +155,30 @@ void ComTextFile::AppendToLine(const unsigned char* bytes, std::uint32_t count) 
     }
 }
 
+void ComTextFile::TakeLastPiece(const unsigned char* bytes, std::uint32_t count) {
+    // Byte text read in one piece is the line as it stands: no copy.
+    if (encoding_ != TextEncodingUtf16 && line_.Length() == 0) {
+        bufferedLine_ = bytes;
+        bufferedLineLength_ = count;
+        return;
+    }
+    AppendToLine(bytes, count);
+}
+
 bool ComTextFile::ReadNextLine() {
-    line_.Resize(0);
+    line_.SetLength(0);
     wideLine_.clear();
-    if (!IsOpen() && !Open(FileAccessRead, OpenExisting, FileShareRead)) {
+    bufferedLine_ = nullptr;
+    if (!IsOpen() && !OpenFile(FileAccessRead, OpenExisting, FileShareRead)) {
         return false;
     }
     const std::uint32_t unit = UnitBytes();
     bool gotData = false;
-    unsigned char chunk[kChunkBytes];
     for (;;) {
         const std::uint32_t start = GetPosition();
-        std::uint32_t got = kChunkBytes;
-        if (!Read(chunk, &got)) {
+        const unsigned char* bytes = nullptr;
+        std::uint32_t got = 0;
+        if (!NextBytes(&bytes, &got)) {
             break;
         }
         // Whole units only: an odd last byte of UTF-16 text is no character.
@@ -137,22 +188,26 @@ bool ComTextFile::ReadNextLine() {
             break;
         }
         gotData = true;
-        const std::uint32_t i = FindLineEnd(chunk, whole);
-        AppendToLine(chunk, i);
+        const std::uint32_t i = FindLineEnd(bytes, whole);
         if (i == whole) {
+            AppendToLine(bytes, whole);
             MovePositionTo(start + whole);
             continue;
         }
         // CR LF and LF CR end one line; CR CR and LF LF end two.
-        const std::uint32_t found = UnitAt(chunk + i);
+        const std::uint32_t found = UnitAt(bytes + i);
         std::uint32_t after = start + i + unit;
         std::uint32_t next = found;
         unsigned char following[2];
         if (i + unit < whole) {
-            next = UnitAt(chunk + i + unit);
+            // Nothing more is read for this line, so its bytes stay valid
+            // where they are.
+            TakeLastPiece(bytes, i);
+            next = UnitAt(bytes + i + unit);
         } else {
+            AppendToLine(bytes, i);
             MovePositionTo(after);
-            if (ReadExact(following, unit)) {
+            if (ReadFully(following, unit)) {
                 next = UnitAt(following);
             }
         }
@@ -164,17 +219,28 @@ bool ComTextFile::ReadNextLine() {
     }
     if (encoding_ == TextEncodingUtf16) {
         StringFromText(wideLine_.data(), static_cast<std::uint32_t>(wideLine_.size()), EncodingUtf16,
-                       &line_);
+                       line_);
     }
     return gotData;
 }
 
+bool ComTextFile::NextBytes(const unsigned char** bytes, std::uint32_t* count) {
+    if (PeekReadBuffer(bytes, count) && *count >= UnitBytes()) {
+        return true;
+    }
+    // Unbuffered, at the end, or a UTF-16 unit split between two loads of
+    // the buffer: a read of its own goes across.
+    *bytes = chunk_;
+    *count = kChunkBytes;
+    return ReadSome(chunk_, count);
+}
+
 bool ComTextFile::WriteLine(const void* bytes, std::uint32_t count) {
-    if (!WriteExact(bytes, count)) {
+    if (!WriteFully(bytes, count)) {
         return false;
     }
-    return encoding_ == TextEncodingUtf16 ? WriteExact(kUnitLineEnd, sizeof kUnitLineEnd)
-                                          : WriteExact(kByteLineEnd, sizeof kByteLineEnd);
+    return encoding_ == TextEncodingUtf16 ? WriteFully(kUnitLineEnd, sizeof kUnitLineEnd)
+                                          : WriteFully(kByteLineEnd, sizeof kByteLineEnd);
 }
 
 bool ComTextFile::WriteStringLine(KPString* text) {

@@ -23,10 +23,10 @@ public:
     explicit ComTextFile(const char* path);
     ~ComTextFile();
 
-    // Slot 3: ComFile's Open; when this call opened the file, a mark (FF FE
-    // or FE FF) at its start selects UTF-16 and is passed over. When the
+    // ComFile's OpenFile, behind slot 3; when this call opened the file, a
+    // mark (FF FE or FE FF) at its start selects UTF-16 and is passed over. When the
     // mark cannot be read for want of memory, the file is closed again.
-    bool Open(std::uint32_t access, std::uint32_t creation, std::uint32_t share) & override;
+    bool OpenFile(std::uint32_t access, std::uint32_t creation, std::uint32_t share) override;
 
     // The next line, without its line end, into out. Opens the file for
     // reading first when it is closed. False, with out empty, at the end of
@@ -57,10 +57,24 @@ public:
 
 private:
     static constexpr std::uint32_t kChunkBytes = 128;
+    // Lines are read straight from the read buffer, which loads this much
+    // at a time: a system read per few lines would cost more than the lines.
+    static constexpr std::uint32_t kLineReadLoad = 32 * 1024;
 
     void DetectByteOrderMark();
-    // Reads the next line into line_; answers whether there was one.
+    // Reads the next line (LineData, LineLength); answers whether there was
+    // one.
     bool ReadNextLine();
+    // The bytes from the position on: in the read buffer where it holds a
+    // whole character there, else read into chunk_. The position is left for
+    // the caller to set.
+    bool NextBytes(const unsigned char** bytes, std::uint32_t* count);
+    // The last piece of a line, which no later read overwrites before the
+    // line is taken.
+    void TakeLastPiece(const unsigned char* bytes, std::uint32_t count);
+    // The last line read.
+    const char* LineData();
+    std::uint32_t LineLength();
     std::uint32_t UnitBytes() const { return encoding_ == TextEncodingUtf16 ? 2 : 1; }
     std::uint32_t UnitAt(const unsigned char* bytes) const;
     // The index of the first CR or LF among count bytes, or count.
@@ -72,4 +86,10 @@ private:
     bool hasBom_ = false;
     PooledVector<wchar_t> wideLine_;
     ComString line_;
+    // The last line read, when it is byte text that one piece held whole:
+    // it is not copied out of the read buffer or chunk_ then, and stays
+    // valid until the file is read again. Null when the line is line_.
+    const unsigned char* bufferedLine_ = nullptr;
+    std::uint32_t bufferedLineLength_ = 0;
+    unsigned char chunk_[kChunkBytes];
 };

@@ -1,7 +1,10 @@
 #include "filesystem/DirectoryListing.h"
 
 #include <algorithm>
+#include <functional>
+#include <set>
 
+#include "filesystem/FileOperations.h"
 #include "filesystem/FindEntry.h"
 #include "filesystem/PathSplitting.h"
 
@@ -12,7 +15,7 @@ const char kAllPattern[] = "*";
 ComString DirectoryWithSeparator(const ComString& directory) {
     ComString text(directory);
     if (text.Text().size() == 0 || !IsPathSeparator(text.Text().back())) {
-        text.AppendChars("\\", 1);
+        text.Append("\\", 1);
     }
     return text;
 }
@@ -44,6 +47,25 @@ private:
 
 }  // namespace
 
+// The directories a walk has entered, by identity, so that no link leads it
+// into one of them again.
+class VisitedDirectories {
+public:
+    // Whether the walk is to enter the directory: true the first time its
+    // identity is met. A directory whose identity cannot be read is entered
+    // unless it is a link, since only a link can lead back.
+    bool Enter(const ComString& directory) {
+        FileIdentity identity;
+        if (!IdentifyFile(directory, &identity)) {
+            return !IsDirectoryLink(directory);
+        }
+        return entered_.insert(identity).second;
+    }
+
+private:
+    std::set<FileIdentity, std::less<FileIdentity>, PooledAllocator<FileIdentity>> entered_;
+};
+
 DirectoryListing::DirectoryListing(const ComString& directory, bool scanNow, bool includeDotDot,
                                    bool includeDot)
     : directory_(DirectoryWithSeparator(directory)),
@@ -72,7 +94,7 @@ void DirectoryListing::SetPattern(const ComString& pattern, bool rescan) {
 
 ComString DirectoryListing::SearchPattern() const {
     ComString text(directory_);
-    text.AppendChars(pattern_.Text().data(), pattern_.Text().size());
+    text.Append(pattern_.Text().data(), pattern_.Text().size());
     return text;
 }
 
@@ -177,12 +199,15 @@ bool DirectoryListing::ListSubdirectoryNames(NameList* out, std::uint32_t flags)
 
 bool DirectoryListing::CollectFiles(const ComString& directory, NameList* out,
                                     bool includeTopLevel) {
-    CollectFilesAt(directory, out, includeTopLevel, 1);
+    VisitedDirectories visited;
+    visited.Enter(directory);  // the start is walked in any case
+    CollectFilesAt(directory, out, includeTopLevel, 1, visited);
     return true;
 }
 
 void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
-                                      bool includeTopLevel, std::uint32_t depth) {
+                                      bool includeTopLevel, std::uint32_t depth,
+                                      VisitedDirectories& visited) {
     SetDirectory(directory, true);
     const ComString here = directory_;
     if (includeTopLevel || depth >= 2) {
@@ -190,7 +215,7 @@ void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
         ListNames(&files, ListFiles);
         for (const ComString& name : files) {
             ComString path(here);
-            path.AppendChars(name.Text().data(), name.Text().size());
+            path.Append(name.Text().data(), name.Text().size());
             out->push_back(std::move(path));
         }
     }
@@ -201,8 +226,10 @@ void DirectoryListing::CollectFilesAt(const ComString& directory, NameList* out,
     pattern_ = pattern;
     for (const ComString& name : subdirectories) {
         ComString sub(here);
-        sub.AppendChars(name.Text().data(), name.Text().size());
-        sub.AppendChars("\\", 1);
-        CollectFilesAt(sub, out, includeTopLevel, depth + 1);
+        sub.Append(name.Text().data(), name.Text().size());
+        sub.Append("\\", 1);
+        if (visited.Enter(sub)) {
+            CollectFilesAt(sub, out, includeTopLevel, depth + 1, visited);
+        }
     }
 }

@@ -6,6 +6,7 @@
 #include "string/ComString.h"
 
 class DirectoryListing;
+class VisitedDirectories;
 
 enum class EntryKind : std::uint32_t {
     Directory = 4,
@@ -61,6 +62,11 @@ public:
     // subdirectories are always found with "*". The directory's own files
     // count only with includeTopLevel. Always true; the listing's directory
     // and entries are left at the last directory visited.
+    //
+    // Directory links and junctions are followed, but every directory is
+    // entered once, under the first path the walk meets it by: a link to an
+    // ancestor, or to a directory walked already, is passed over, so a loop
+    // of links ends and no file is reported twice.
     bool CollectFiles(const ComString& directory, NameList* out, bool includeTopLevel);
 
     const PooledVector<DirectoryEntry>& Entries() const { return entries_; }
@@ -70,7 +76,7 @@ public:
 
 private:
     void CollectFilesAt(const ComString& directory, NameList* out, bool includeTopLevel,
-                        std::uint32_t depth);
+                        std::uint32_t depth, VisitedDirectories& visited);
     ComString SearchPattern() const;
     bool Synthesises(bool wanted, bool seen) const;
     void PutInFront(const char* name);

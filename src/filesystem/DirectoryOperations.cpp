@@ -18,14 +18,14 @@ const DirectoryEntryTable& Entries() {
 ComString WithSeparator(const ComString& path) {
     ComString text(path);
     if (text.Text().size() == 0 || !IsPathSeparator(text.Text().back())) {
-        text.AppendChars("\\", 1);
+        text.Append("\\", 1);
     }
     return text;
 }
 
 ComString Joined(const ComString& directory, const ComString& name) {
     ComString path(directory);
-    path.AppendChars(name.Text().data(), name.Text().size());
+    path.Append(name.Text().data(), name.Text().size());
     return path;
 }
 
@@ -80,18 +80,6 @@ void Undo(const PooledVector<ComString>& created) {
     }
 }
 
-bool IsDirectoryLink(const ComString& path) {
-    ComString bare(path);
-    // The attributes of the entry itself: without its final separator,
-    // except for a drive root.
-    while (bare.Text().size() > 1 && IsPathSeparator(bare.Text().back()) &&
-           bare.Text()[bare.Text().size() - 2] != ':') {
-        bare.Resize(bare.Text().size() - 1);
-    }
-    const DWORD attributes = FileAttributesOf(bare);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
-
 struct Contents {
     PooledVector<ComString> directories;
     PooledVector<ComString> links;
@@ -101,7 +89,7 @@ struct Contents {
 Contents ContentsOf(const ComString& directory) {
     Contents contents;
     ComString pattern(directory);
-    pattern.AppendChars("*", 1);
+    pattern.Append("*", 1);
     FindState* state = FindFirstEntry(pattern);
     for (bool more = state != nullptr; more; more = FindNextEntry(state)) {
         const ComString& name = state->name;
@@ -145,7 +133,7 @@ bool RemoveContents(const ComString& directory) {
 
 bool DirectoryExists(const ComString& path) {
     ComString pattern = WithSeparator(path);
-    pattern.AppendChars("*", 1);
+    pattern.Append("*", 1);
     return AnyMatch(pattern);
 }
 

@@ -23,7 +23,7 @@ bool GetEnvironmentValue(const ComString& name, ComString* out) {
             return false;
         }
         if (answer < size) {
-            out->AssignChars(value.data(), answer);
+            out->Assign(value.data(), answer);
             return true;
         }
         value.assign(answer, '\0');

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <sys/utime.h>
 
+#include <tuple>
+
 #include "filesystem/CallPath.h"
 #include "filesystem/ComFile.h"
 #include "filesystem/PathSplitting.h"
@@ -251,7 +253,7 @@ bool CanWriteFile(const ComString& path) {
     ComString name(path);
     ComFile file(&name);
     if (!FileExists(path)) {
-        if (file.Open(FileAccessWrite, CreateNew, 0)) {
+        if (file.OpenFile(FileAccessWrite, CreateNew, 0)) {
             file.Close();
             DeleteFileAt(path);
             return true;
@@ -261,7 +263,7 @@ bool CanWriteFile(const ComString& path) {
             return false;
         }
     }
-    const bool opened = file.Open(FileAccessWrite, OpenExisting, FileShareRead);
+    const bool opened = file.OpenFile(FileAccessWrite, OpenExisting, FileShareRead);
     if (opened) {
         file.Close();
     }
@@ -303,7 +305,7 @@ bool SetFileTimeByPath(const ComString& path, std::uint32_t which, std::uint32_t
 std::uint32_t FileByteSum(const ComString& path) {
     ComString name(path);
     ComFile file(&name);
-    if (!file.Open(FileAccessRead, OpenExisting, FileShareRead)) {
+    if (!file.OpenFile(FileAccessRead, OpenExisting, FileShareRead)) {
         return 0;
     }
     const std::uint32_t length = file.GetLength();
@@ -311,7 +313,7 @@ std::uint32_t FileByteSum(const ComString& path) {
     std::uint32_t sum = 0;
     for (std::uint32_t done = 0; length != kUnknownFileSize && done < length;) {
         const std::uint32_t piece = std::min(kSumChunk, length - done);
-        if (file.ReadExact(chunk.data(), piece)) {
+        if (file.ReadFully(chunk.data(), piece)) {
             for (std::uint32_t i = 0; i < piece; ++i) {
                 sum += chunk[i];
             }
@@ -320,4 +322,40 @@ std::uint32_t FileByteSum(const ComString& path) {
     }
     file.Close();
     return sum;
+}
+
+bool operator<(const FileIdentity& a, const FileIdentity& b) {
+    return std::tie(a.volumeSerial, a.fileIndex) < std::tie(b.volumeSerial, b.fileIndex);
+}
+
+bool IdentifyFile(const ComString& path, FileIdentity* identity) {
+    // No access asked: reading the file's information needs none, and a
+    // directory opens only with backup semantics.
+    const HANDLE file = CreateFileAt(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION information;
+    const bool known = GetFileInformationByHandle(file, &information) != FALSE;
+    CloseHandle(file);
+    if (known) {
+        identity->volumeSerial = information.dwVolumeSerialNumber;
+        identity->fileIndex =
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    }
+    return known;
+}
+
+bool IsDirectoryLink(const ComString& path) {
+    // The attributes of the entry itself: without its final separator,
+    // except for a drive root.
+    ComString bare(path);
+    while (bare.Text().size() > 1 && IsPathSeparator(bare.Text().back()) &&
+           bare.Text()[bare.Text().size() - 2] != ':') {
+        bare.SetLength(bare.Text().size() - 1);
+    }
+    const DWORD attributes = FileAttributesOf(bare);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }

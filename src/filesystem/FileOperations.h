@@ -63,6 +63,21 @@ bool SetFileTimeByPath(const ComString& path, std::uint32_t which, std::uint32_t
 // The sum of the file's bytes, wrapping at 32 bits; 0 when it cannot be read.
 std::uint32_t FileByteSum(const ComString& path);
 
+// Which file or directory a path leads to, whatever links lead there: the
+// serial number of its volume and its index on that volume.
+struct FileIdentity {
+    std::uint32_t volumeSerial;
+    std::uint64_t fileIndex;
+};
+bool operator<(const FileIdentity& a, const FileIdentity& b);
+// False when the path cannot be opened to ask (the 9x family opens no
+// directory; a link that leads nowhere opens nothing).
+bool IdentifyFile(const ComString& path, FileIdentity* identity);
+// Whether the path names a directory link (a junction or a symbolic link):
+// the entry itself, not what it leads to. A final separator is ignored,
+// except behind a drive.
+bool IsDirectoryLink(const ComString& path);
+
 // The free bytes of a cluster count, multiplied in 64 bits.
 std::uint64_t FreeBytesOfClusters(std::uint32_t sectorsPerCluster, std::uint32_t bytesPerSector,
                                   std::uint32_t freeClusters);

@@ -103,6 +103,6 @@ bool MatchesLongName(const ComString& name, const ComString& pattern) {
         return false;
     }
     ComString dotted(name);
-    dotted.AppendChars(".", 1);
+    dotted.Append(".", 1);
     return MatchWildcard(dotted, pattern, false);
 }

@@ -208,8 +208,8 @@ bool MakeValidFileName(const ComString& name, ComString* out) {
     ComString text(name);
     if (!WideFileEntryPoints::Table().wideAvailable) {
         ComString ansi;
-        StringFromInternal(&text, &ansi, EncodingLocale);
-        StringToInternal(&ansi, EncodingLocale, &text);
+        StringFromInternal(&text, ansi, EncodingLocale);
+        StringToInternal(&ansi, EncodingLocale, text);
     }
     PooledString kept;
     std::copy_if(text.Text().begin(), text.Text().end(), std::back_inserter(kept),
@@ -226,6 +226,6 @@ bool MakeValidFileName(const ComString& name, ComString* out) {
     if (!IsValidName(created, kDefaultFileSystem)) {
         return false;
     }
-    out->AssignChars(created.data(), static_cast<std::uint32_t>(created.size()));
+    out->Assign(created.data(), static_cast<std::uint32_t>(created.size()));
     return true;
 }

@@ -254,7 +254,7 @@ bool FitsStringResult(const PooledString& result) {
 
 bool Deliver(bool built, const PooledString& result, ComString* out) {
     if (built) {
-        out->AssignChars(result.data(), static_cast<std::uint32_t>(result.size()));
+        out->Assign(result.data(), static_cast<std::uint32_t>(result.size()));
     }
     return built;
 }

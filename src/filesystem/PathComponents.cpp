@@ -120,7 +120,7 @@ bool SplitAllThenFold(std::string_view path, std::uint32_t slots, Components* ou
 }
 
 void Store(const PooledString& component, ComString* out) {
-    out->AssignChars(component.data(), static_cast<std::uint32_t>(component.size()));
+    out->Assign(component.data(), static_cast<std::uint32_t>(component.size()));
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ void StorePart(std::string_view part, char* out, std::size_t limit) {
 
 void StorePart(std::string_view part, ComString* out) {
     if (out != nullptr) {
-        out->AssignChars(part.data(), static_cast<std::uint32_t>(part.size()));
+        out->Assign(part.data(), static_cast<std::uint32_t>(part.size()));
     }
 }
 

@@ -27,13 +27,13 @@ bool WidePathOf(ComString& path, PooledWideString* out) {
 bool AnsiPathOf(ComString& path, PooledString* out) {
     out->clear();
     ComString ansi;
-    if (!StringFromInternal(&path, &ansi, EncodingLocale) || HoldsNul(path)) {
+    if (!StringFromInternal(&path, ansi, EncodingLocale) || HoldsNul(path)) {
         return false;
     }
     // A character the code page lacks comes out as a space, or as a
     // look-alike: only a path that converts back to itself names the same file.
     ComString back;
-    if (!StringToInternal(&ansi, EncodingLocale, &back) || back.Text() != path.Text()) {
+    if (!StringToInternal(&ansi, EncodingLocale, back) || back.Text() != path.Text()) {
         return false;
     }
     out->assign(ansi.Data(), ansi.Length());
@@ -46,12 +46,12 @@ SystemPath::SystemPath(ComString& path, bool wide)
 ComString Utf8FromAnsi(const char* text) {
     ComString ansi(text);
     ComString utf8;
-    StringToInternal(&ansi, EncodingLocale, &utf8);
+    StringToInternal(&ansi, EncodingLocale, utf8);
     return utf8;
 }
 
 ComString Utf8FromWide(const wchar_t* text, std::uint32_t length) {
     ComString utf8;
-    StringFromText(text, length, EncodingUtf16, &utf8);
+    StringFromText(text, length, EncodingUtf16, utf8);
     return utf8;
 }

@@ -9,7 +9,6 @@
 #include "filesystem/PathSplitting.h"
 #include "filesystem/PathText.h"
 #include "filesystem/WideDirectoryEntryPoints.h"
-#include "loader/ModuleEntry.h"
 #include "utility/ShellLoader.h"
 
 namespace {
@@ -79,19 +78,14 @@ bool AskFolderPath(DirectoryEntryTable::SHGetFolderPathWFunction entry, int id, 
     return true;
 }
 
-template <class Function>
-Function ShellEntry(const char* name) {
-    return ModuleEntry<Function>(ShellLoader::Module(), name);
-}
-
 // The older shell's way: an item list for the folder, then its path.
 bool AskFolderLocation(const ShellFolderIds& ids, ComString* out) {
     using LocationFunction = HRESULT(WINAPI*)(HWND, int, LPITEMIDLIST*);
     using PathFunction = BOOL(WINAPI*)(LPCITEMIDLIST, LPSTR);
     using MallocFunction = HRESULT(WINAPI*)(IMalloc**);
-    const auto location = ShellEntry<LocationFunction>("SHGetSpecialFolderLocation");
-    const auto pathOf = ShellEntry<PathFunction>("SHGetPathFromIDListA");
-    const auto shellMalloc = ShellEntry<MallocFunction>("SHGetMalloc");
+    const auto location = ShellLoader::Entry<LocationFunction>("SHGetSpecialFolderLocation");
+    const auto pathOf = ShellLoader::Entry<PathFunction>("SHGetPathFromIDListA");
+    const auto shellMalloc = ShellLoader::Entry<MallocFunction>("SHGetMalloc");
     if (location == nullptr || pathOf == nullptr || shellMalloc == nullptr) {
         return false;
     }
@@ -115,7 +109,7 @@ bool AskFolderLocation(const ShellFolderIds& ids, ComString* out) {
 
 bool ShellFolder(std::uint32_t kind, ComString* out) {
     const ShellFolderIds& ids = kShellFolders[kind];
-    const auto entry = WideDirectoryEntryPoints::Table().shGetFolderPathW;
+    const auto entry = WideDirectoryEntryPoints::FolderPathEntry();
     if (entry != nullptr) {
         return AskFolderPath(entry, ids.first, out) || AskFolderPath(entry, ids.second, out);
     }
@@ -127,7 +121,7 @@ bool ShellFolder(std::uint32_t kind, ComString* out) {
         if (!GetSpecialFolder(FolderWindows, out, false)) {
             return false;
         }
-        out->AppendChars(kFontsSubdirectory, static_cast<std::uint32_t>(strlen(kFontsSubdirectory)));
+        out->Append(kFontsSubdirectory, static_cast<std::uint32_t>(strlen(kFontsSubdirectory)));
         return true;
     }
     return AskFolderLocation(ids, out);
@@ -152,7 +146,7 @@ bool GetSpecialFolder(std::uint32_t kind, ComString* out, bool create) {
         return false;
     }
     if (folder.Length() == 0 || !IsPathSeparator(folder.Text().back())) {
-        folder.AppendChars("\\", 1);
+        folder.Append("\\", 1);
     }
     if (create && !EnsureDirectory(folder)) {
         return false;

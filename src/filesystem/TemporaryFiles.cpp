@@ -78,9 +78,9 @@ bool CreateTempFileIn(const ComString& directory, ComString* prefixAndResult,
     std::int32_t number = static_cast<std::int32_t>(std::time(nullptr));
     for (int attempt = 0; attempt < kNamesTried; ++attempt, --number) {
         ComString name;
-        name.Sprintf("%s%s%d%s", directory.Text().c_str(), prefix.Text().c_str(), number, ext);
+        name.Format("%s%s%d%s", directory.Text().c_str(), prefix.Text().c_str(), number, ext);
         ComFile file(&name);
-        if (file.Open(FileAccessRead | FileAccessWrite, CreateNew, 0)) {
+        if (file.OpenFile(FileAccessRead | FileAccessWrite, CreateNew, 0)) {
             file.Close();
             *prefixAndResult = std::move(name);
             return true;

@@ -2,6 +2,7 @@
 
 #include "filesystem/WideFileEntryPoints.h"
 #include "loader/ModuleEntry.h"
+#include "utility/ShellLoader.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ DirectoryEntryTable BuildTable(DWORD systemVersion) {
     FindModuleEntry(kernel, "CreateDirectoryW", table.createDirectoryW);
     FindModuleEntry(kernel, "RemoveDirectoryW", table.removeDirectoryW);
     FindModuleEntry(kernel, "GetWindowsDirectoryW", table.getWindowsDirectoryW);
-    FindModuleEntry(GetModuleHandleA("shell32.dll"), "SHGetFolderPathW", table.shGetFolderPathW);
+    table.asksShellForFolderPathW = true;
     return table;
 }
 
@@ -38,4 +39,11 @@ WideDirectoryEntryPoints::~WideDirectoryEntryPoints() {
 
 const DirectoryEntryTable& WideDirectoryEntryPoints::Table() {
     return g_directoryEntries;
+}
+
+DirectoryEntryTable::SHGetFolderPathWFunction WideDirectoryEntryPoints::FolderPathEntry() {
+    if (!g_directoryEntries.asksShellForFolderPathW) {
+        return nullptr;
+    }
+    return ShellLoader::Entry<DirectoryEntryTable::SHGetFolderPathWFunction>("SHGetFolderPathW");
 }

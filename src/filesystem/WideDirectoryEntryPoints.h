@@ -21,15 +21,17 @@ struct DirectoryEntryTable {
     CreateDirectoryWFunction createDirectoryW = nullptr;
     RemoveDirectoryWFunction removeDirectoryW = nullptr;
     GetWindowsDirectoryWFunction getWindowsDirectoryW = nullptr;
-    SHGetFolderPathWFunction shGetFolderPathW = nullptr;
+    // Whether the special folders ask the shell for SHGetFolderPathW. The
+    // entry itself is found only when first asked for (FolderPathEntry),
+    // because the shell library is loaded only then.
+    bool asksShellForFolderPathW = false;
 };
 
-// Fills the process-wide DirectoryEntryTable from kernel32 and shell32,
-// taken with GetModuleHandleA (never loaded or freed here): the shell
-// library must already be loaded, or SHGetFolderPathW stays null. The
-// library builds one at load. One built later decides for its lifetime as a
-// system whose GetVersion answers the given value would, and gives the
-// previous table back when it ends (as WideFileEntryPoints does).
+// Fills the process-wide DirectoryEntryTable from kernel32, taken with
+// GetModuleHandleA (never loaded or freed here). The library builds one at
+// load. One built later decides for its lifetime as a system whose
+// GetVersion answers the given value would, and gives the previous table
+// back when it ends (as WideFileEntryPoints does).
 class WideDirectoryEntryPoints {
 public:
     // Asks the running system.
@@ -44,9 +46,14 @@ public:
     // The table in force.
     static const DirectoryEntryTable& Table();
 
+    // SHGetFolderPathW of the shell library, which this call loads when it
+    // is not loaded yet (see ShellLoader); null on the 9x family and when
+    // the shell or the entry is missing.
+    static DirectoryEntryTable::SHGetFolderPathWFunction FolderPathEntry();
+
 private:
     DirectoryEntryTable previous_;
 };
 
-// The library's own table, built at load after the shell library.
+// The library's own table, built at load.
 extern WideDirectoryEntryPoints g_wideDirectoryEntryPoints;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "memory/PoolSet.h"
+#include "memory/ReserveArena.h"
 #include "sync/LockGuard.h"
 
 // A pool set guarded by its own critical section, so that any thread may use
@@ -10,6 +11,11 @@
 // message pool. Its lock comes before the page lock, which the pools take
 // while it is held. The three calls are defined here so that LibAlloc,
 // LibFree and LibRealloc reach the pools without a call of their own.
+//
+// A thread that the reserve arena serves (the crash reporter's writer) is
+// served from the arena instead and never takes the lock: the thread that
+// crashed may hold it. The pool blocks such a thread frees are left as they
+// are, since the pools cannot be entered; the process is ending.
 class LibraryAllocator {
 public:
     LibraryAllocator() = default;
@@ -18,15 +24,31 @@ public:
     LibraryAllocator& operator=(const LibraryAllocator&) = delete;
 
     void* Allocate(std::uint32_t size) {
+        // When the arena is full, the pools it stood in for.
+        if (g_reserveArena.ServesCurrentThread()) {
+            if (void* reserved = g_reserveArena.Allocate(size)) {
+                return reserved;
+            }
+        }
         LockGuard guard(&lock_);
         return pools_.PoolAllocate(size);
     }
     // Takes the lock even for null, like every other call.
     void Free(void* block) {
+        if (g_reserveArena.Holds(block)) {
+            g_reserveArena.Free(block);
+            return;
+        }
+        if (g_reserveArena.ServesCurrentThread()) {
+            return;
+        }
         LockGuard guard(&lock_);
         pools_.PoolFree(block);
     }
     void* Reallocate(void* block, std::uint32_t size) {
+        if (g_reserveArena.ServesCurrentThread() || g_reserveArena.Holds(block)) {
+            return MoveBlock(block, size);
+        }
         LockGuard guard(&lock_);
         return pools_.PoolReallocate(block, size);
     }
@@ -35,6 +57,10 @@ public:
     const PoolSet& Pools() const { return pools_; }
 
 private:
+    // Reallocate where the arena is involved: a new block from wherever
+    // Allocate serves the caller, the old one's bytes, then the old one freed.
+    void* MoveBlock(void* block, std::uint32_t size);
+
     CriticalSection lock_;
     PoolSet pools_;
 };

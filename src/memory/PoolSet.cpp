@@ -1,8 +1,8 @@
 #include "memory/PoolSet.h"
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
+
+#include "memory/MovingReallocation.h"
 
 namespace {
 
@@ -65,17 +65,9 @@ void PoolSet::PoolFree(void* address) {
 }
 
 void* PoolSet::PoolReallocate(void* address, std::uint32_t size) {
-    if (size == 0) {
-        PoolFree(address);
-        return nullptr;
-    }
-    void* const moved = PoolAllocate(size);
-    if (moved == nullptr || address == nullptr) {
-        return moved;
-    }
-    std::memcpy(moved, address, std::min(RequestedSize(*HeaderOf(address)), size));
-    PoolFree(address);
-    return moved;
+    return ReallocateByMoving(
+        address, size, [this](std::uint32_t bytes) { return PoolAllocate(bytes); },
+        [this](void* block) { PoolFree(block); }, &RequestedSizeOf);
 }
 
 std::uint32_t* PoolSet::HeaderOf(void* address) {

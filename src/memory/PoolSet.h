@@ -33,6 +33,11 @@ public:
     // block can be had the old one is left as it was and null is answered.
     void* PoolReallocate(void* address, std::uint32_t size);
 
+    // The size asked for when the block was allocated.
+    static std::uint32_t RequestedSizeOf(void* address) {
+        return RequestedSize(*HeaderOf(address));
+    }
+
     const BlockPool& Pool(unsigned sizeClass) const { return pools_[sizeClass]; }
 
 private:

@@ -1,4 +1,5 @@
 #include "crash/DebugLibraries.h"
+#include "crash/ModuleSymbols.h"
 #include "crash/ProcessMemoryInfo.h"
 #include "crash/StackDescriber.h"
 #include "filesystem/WideDirectoryEntryPoints.h"
@@ -6,6 +7,7 @@
 #include "memory/LibraryAllocator.h"
 #include "memory/PageSupply.h"
 #include "memory/PoolSet.h"
+#include "memory/ReserveArena.h"
 #include "message/MessagePool.h"
 #include "sync/TryEnterLoader.h"
 #include "sysinfo/TimerCalibration.h"
@@ -35,9 +37,13 @@ LibraryAllocator g_libraryAllocator;
 
 // 5. Crash reporting: the clean-up of the symbol-library table and of the
 //    process-memory library (both empty until their first use), and the
-//    cache of address descriptions, whose strings must go before the
-//    allocator does.
+//    modules offered to the symbol library and the cache of address
+//    descriptions, whose strings must go before the allocator does. Before them the memory a crash's writer uses in place
+//    of the pools (set aside by the first reporter installed), given back
+//    after every object that may still hold a block of it.
+ReserveArena g_reserveArena;
 DebugLibraries g_debugLibraries;
+ModuleSymbols g_moduleSymbols;
 ProcessMemoryLibrary g_processMemoryLibrary;
 AddressDescriptionCache g_addressDescriptionCache;
 
@@ -57,11 +63,12 @@ LibraryAllocator g_messagePool;
 // 9. Files: the wide or narrow file entry points.
 WideFileEntryPoints g_wideFileEntryPoints;
 
-// 10. Shell: the loader of ShellExecuteA.
+// 10. Shell: the loader of ShellExecuteA. It loads the shell library on its
+//     first use, not here under the loader lock, and frees it at unload.
 ShellLoader g_shellLoader;
 
-// 11. Directories: the wide or narrow directory entry points; after the
-//     shell loader, which makes SHGetFolderPathW findable.
+// 11. Directories: the wide or narrow directory entry points; the shell's
+//     SHGetFolderPathW is found through the shell loader when first asked.
 WideDirectoryEntryPoints g_wideDirectoryEntryPoints;
 
 // 12. Timers: the counters' calibration. It takes only what needs no

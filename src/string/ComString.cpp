@@ -56,105 +56,113 @@ ComString& ComStringTable::Self() {
 }
 
 void ComStringTable::AssignChars(const char* chars, std::uint32_t length) {
-    RunHostSlot([&] { Self().AssignChars(chars, length); });
+    RunHostSlot([&] { Self().Assign(chars, length); });
 }
 
 void ComStringTable::AssignText(const char* text) {
-    RunHostSlot([&] { Self().AssignText(text); });
+    RunHostSlot([&] { Self().Assign(text); });
 }
 
 bool ComStringTable::EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().EqualsChars(chars, length, caseSensitive); });
+    return RunHostSlot([&] { return Self().Equals(chars, length, caseSensitive); });
 }
 
 bool ComStringTable::IsEqual(KPString* other, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().IsEqual(other, caseSensitive); });
+    return RunHostSlot([&] { return Self().Equals(other, caseSensitive); });
 }
 
 bool ComStringTable::EqualsString(KPString* other, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().EqualsString(other, caseSensitive); });
+    return RunHostSlot([&] { return Self().Equals(other, caseSensitive); });
 }
 
 std::int32_t ComStringTable::CompareChars(const char* chars, std::int32_t length, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().CompareChars(chars, length, caseSensitive); });
+    return RunHostSlot([&] { return Self().Compare(chars, length, caseSensitive); });
 }
 
 std::int32_t ComStringTable::CompareString(KPString* other, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().CompareString(other, caseSensitive); });
+    return RunHostSlot([&] { return Self().Compare(other, caseSensitive); });
 }
 
 KPString* ComStringTable::CopyFrom(KPString* other) {
-    return RunHostSlot([&] { return Self().CopyFrom(other); });
+    RunHostSlot([&] { Self().Assign(other); });
+    return this;
 }
 
 void ComStringTable::AssignString(KPString* other) {
-    RunHostSlot([&] { Self().AssignString(other); });
+    RunHostSlot([&] { Self().Assign(other); });
 }
 
 void ComStringTable::Resize(std::uint32_t length) {
-    RunHostSlot([&] { Self().Resize(length); });
+    RunHostSlot([&] { Self().SetLength(length); });
 }
 
 KPString* ComStringTable::AppendString(KPString* other) {
-    return RunHostSlot([&] { return Self().AppendString(other); });
+    RunHostSlot([&] { Self().Append(other); });
+    return this;
 }
 
 KPString* ComStringTable::AppendChars(const char* chars, std::uint32_t length) {
-    return RunHostSlot([&] { return Self().AppendChars(chars, length); });
+    RunHostSlot([&] { Self().Append(chars, length); });
+    return this;
 }
 
 KPString* ComStringTable::InsertString(std::uint32_t position, KPString* other) {
-    return RunHostSlot([&] { return Self().InsertString(position, other); });
+    RunHostSlot([&] { Self().Insert(position, other); });
+    return this;
 }
 
 KPString* ComStringTable::InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) {
-    return RunHostSlot([&] { return Self().InsertChars(position, chars, length); });
+    RunHostSlot([&] { Self().Insert(position, chars, length); });
+    return this;
 }
 
 KPString* ComStringTable::ReplaceWithString(std::uint32_t position, KPString* other) {
-    return RunHostSlot([&] { return Self().ReplaceWithString(position, other); });
+    RunHostSlot([&] { Self().Replace(position, other); });
+    return this;
 }
 
 KPString* ComStringTable::ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) {
-    return RunHostSlot([&] { return Self().ReplaceWithText(position, text, count); });
+    RunHostSlot([&] { Self().Replace(position, text, count); });
+    return this;
 }
 
 KPString* ComStringTable::Erase(std::uint32_t position, std::uint32_t count) {
-    return RunHostSlot([&] { return Self().Erase(position, count); });
+    RunHostSlot([&] { Self().Remove(position, count); });
+    return this;
 }
 
 std::uint32_t ComStringTable::FindString(KPString* other, std::uint32_t start, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().FindString(other, start, caseSensitive); });
+    return RunHostSlot([&] { return Self().Find(other, start, caseSensitive); });
 }
 
 std::uint32_t ComStringTable::FindText(const char* text, std::uint32_t start, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().FindText(text, start, caseSensitive); });
+    return RunHostSlot([&] { return Self().Find(text, start, caseSensitive); });
 }
 
 std::uint32_t ComStringTable::FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().FindLastString(other, start, caseSensitive); });
+    return RunHostSlot([&] { return Self().FindLast(other, start, caseSensitive); });
 }
 
 std::uint32_t ComStringTable::FindLastText(const char* text, std::uint32_t start, bool caseSensitive) {
-    return RunHostSlot([&] { return Self().FindLastText(text, start, caseSensitive); });
+    return RunHostSlot([&] { return Self().FindLast(text, start, caseSensitive); });
 }
 
 KPString* ComStringTable::Sprintf(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    KPString* self = RunHostSlot([&] { return Self().SprintfArguments(format, arguments); });
+    RunHostSlot([&] { Self().FormatArguments(format, arguments); });
     va_end(arguments);
-    return self;
+    return this;
 }
 
 ComString::ComString() = default;
 
 ComString::ComString(const char* text) {
-    AssignText(text);
+    Assign(text);
 }
 
 ComString::ComString(const char* chars, std::uint32_t length) {
-    AssignChars(chars, length);
+    Assign(chars, length);
 }
 
 ComString::ComString(const PooledString& text) : text_(text) {}
@@ -202,22 +210,6 @@ std::uint32_t ComString::Release() {
     return --refCount_;
 }
 
-void ComString::AssignChars(const char* chars, std::uint32_t length) & {
-    if (chars == nullptr) {
-        text_.clear();
-        return;
-    }
-    text_.assign(chars, length);
-}
-
-void ComString::AssignText(const char* text) & {
-    if (text == nullptr) {
-        text_.clear();
-        return;
-    }
-    text_.assign(text);
-}
-
 const char* ComString::CStr() {
     return text_.c_str();
 }
@@ -230,101 +222,103 @@ std::uint32_t ComString::Length() {
     return static_cast<std::uint32_t>(text_.size());
 }
 
-bool ComString::EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) const& {
+ComString& ComString::Assign(const char* text) {
+    return Assign(text, text == nullptr ? 0 : static_cast<std::uint32_t>(std::strlen(text)));
+}
+
+ComString& ComString::Assign(const char* chars, std::uint32_t length) {
+    if (chars == nullptr) {
+        text_.clear();
+        return *this;
+    }
+    text_.assign(chars, length);
+    return *this;
+}
+
+ComString& ComString::Assign(KPString* other) {
+    return Assign(other->Data(), other->Length());
+}
+
+ComString& ComString::SetLength(std::uint32_t length) {
+    text_.resize(length);
+    return *this;
+}
+
+ComString& ComString::Append(const char* chars, std::uint32_t length) {
+    text_.append(chars, length);
+    return *this;
+}
+
+ComString& ComString::Append(KPString* other) {
+    return Append(other->CStr(), other->Length());
+}
+
+ComString& ComString::Insert(std::uint32_t position, const char* chars, std::uint32_t length) {
+    text_.insert(position, chars, length);
+    return *this;
+}
+
+ComString& ComString::Insert(std::uint32_t position, KPString* other) {
+    return Insert(position, other->CStr(), other->Length());
+}
+
+ComString& ComString::Replace(std::uint32_t position, const char* text, std::uint32_t count) {
+    text_.replace(position, count, text);
+    return *this;
+}
+
+ComString& ComString::Replace(std::uint32_t position, KPString* other) {
+    return Replace(position, other->CStr(), other->Length());
+}
+
+ComString& ComString::Remove(std::uint32_t position, std::uint32_t count) {
+    text_.erase(position, count);
+    return *this;
+}
+
+ComString& ComString::Format(const char* format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    FormatArguments(format, arguments);
+    va_end(arguments);
+    return *this;
+}
+
+ComString& ComString::FormatArguments(const char* format, va_list arguments) {
+    FormatText(text_, format, arguments);
+    return *this;
+}
+
+bool ComString::Equals(const char* chars, std::int32_t length, bool caseSensitive) const {
     return EqualsBytes(chars, ResolveLength(chars, length), caseSensitive);
 }
 
-bool ComString::IsEqual(KPString* other, bool caseSensitive) const& {
-    return EqualsString(other, caseSensitive);
-}
-
-bool ComString::EqualsString(KPString* other, bool caseSensitive) const& {
+bool ComString::Equals(KPString* other, bool caseSensitive) const {
     return EqualsBytes(other->Data(), other->Length(), caseSensitive);
 }
 
-std::int32_t ComString::CompareChars(const char* chars, std::int32_t length, bool caseSensitive) const& {
+std::int32_t ComString::Compare(const char* chars, std::int32_t length, bool caseSensitive) const {
     return CompareBytes(chars, ResolveLength(chars, length), caseSensitive);
 }
 
-std::int32_t ComString::CompareString(KPString* other, bool caseSensitive) const& {
+std::int32_t ComString::Compare(KPString* other, bool caseSensitive) const {
     return CompareBytes(other->Data(), other->Length(), caseSensitive);
 }
 
-KPString* ComString::CopyFrom(KPString* other) & {
-    AssignString(other);
-    return this;
-}
-
-void ComString::AssignString(KPString* other) & {
-    AssignChars(other->Data(), other->Length());
-}
-
-void ComString::Resize(std::uint32_t length) & {
-    text_.resize(length);
-}
-
-KPString* ComString::AppendString(KPString* other) & {
-    text_.append(other->CStr(), other->Length());
-    return this;
-}
-
-KPString* ComString::AppendChars(const char* chars, std::uint32_t length) & {
-    text_.append(chars, length);
-    return this;
-}
-
-KPString* ComString::InsertString(std::uint32_t position, KPString* other) & {
-    text_.insert(position, other->CStr(), other->Length());
-    return this;
-}
-
-KPString* ComString::InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) & {
-    text_.insert(position, chars, length);
-    return this;
-}
-
-KPString* ComString::ReplaceWithString(std::uint32_t position, KPString* other) & {
-    text_.replace(position, other->Length(), other->CStr());
-    return this;
-}
-
-KPString* ComString::ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) & {
-    text_.replace(position, count, text);
-    return this;
-}
-
-KPString* ComString::Erase(std::uint32_t position, std::uint32_t count) & {
-    text_.erase(position, count);
-    return this;
-}
-
-std::uint32_t ComString::FindString(KPString* other, std::uint32_t start, bool caseSensitive) const& {
-    return Search(other->CStr(), start, caseSensitive, SearchDirection::kForward);
-}
-
-std::uint32_t ComString::FindText(const char* text, std::uint32_t start, bool caseSensitive) const& {
+std::uint32_t ComString::Find(const char* text, std::uint32_t start, bool caseSensitive) const {
     return Search(text, start, caseSensitive, SearchDirection::kForward);
 }
 
-std::uint32_t ComString::FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) const& {
-    return Search(other->CStr(), start, caseSensitive, SearchDirection::kBackward);
+std::uint32_t ComString::Find(KPString* other, std::uint32_t start, bool caseSensitive) const {
+    return Search(other->CStr(), start, caseSensitive, SearchDirection::kForward);
 }
 
-std::uint32_t ComString::FindLastText(const char* text, std::uint32_t start, bool caseSensitive) const& {
+std::uint32_t ComString::FindLast(const char* text, std::uint32_t start, bool caseSensitive) const {
     return Search(text, start, caseSensitive, SearchDirection::kBackward);
 }
 
-KPString* ComString::Sprintf(const char* format, ...) & {
-    va_list arguments;
-    va_start(arguments, format);
-    SprintfArguments(format, arguments);
-    va_end(arguments);
-    return this;
-}
-
-KPString* ComString::SprintfArguments(const char* format, va_list arguments) & {
-    FormatText(text_, format, arguments);
-    return this;
+std::uint32_t ComString::FindLast(KPString* other, std::uint32_t start, bool caseSensitive) const {
+    return Search(other->CStr(), start, caseSensitive, SearchDirection::kBackward);
 }
 
 void* ComString::DestructorSlot(unsigned flags) {

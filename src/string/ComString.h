@@ -13,11 +13,16 @@ class ComString;
 
 // The string's table as the host calls it. A host cannot unwind a C++
 // exception through its own frames, so every entry that can throw runs the
-// string's operation of the same name through RunHostSlot, which raises the
-// library's structured exception in its place. The entries are final: the
-// string's own operations are the ones to change.
+// string's own operation through RunHostSlot, which raises the library's
+// structured exception in its place. The entries are final, and private:
+// the host reaches them through KPString, while kit code holding a ComString
+// calls the string's own operations (Assign, Append, Find, ...), which raise
+// the standard exceptions.
 class ComStringTable : public KPString {
-public:
+protected:
+    ~ComStringTable() = default;
+
+private:
     void AssignChars(const char* chars, std::uint32_t length) final;
     void AssignText(const char* text) final;
     bool EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) final;
@@ -41,10 +46,6 @@ public:
     std::uint32_t FindLastText(const char* text, std::uint32_t start, bool caseSensitive) final;
     KPString* Sprintf(const char* format, ...) final;
 
-protected:
-    ~ComStringTable() = default;
-
-private:
     ComString& Self();
 };
 
@@ -83,38 +84,46 @@ public:
     std::uint32_t AddRef() override;
     std::uint32_t Release() override;
 
-    // KPString, for kit code holding the string: the operations behind the
-    // table's entries, which raise the standard exceptions. Qualified as
-    // operations on an lvalue (a const one for those that only read), they
-    // stand beside the table's entries of the same names instead of
-    // overriding them.
-    void AssignChars(const char* chars, std::uint32_t length) &;
-    void AssignText(const char* text) &;
+    // The text, its start and its length, as the table's entries of these
+    // names give them; they cannot fail.
     const char* CStr() override;
     const char* Data() override;
     std::uint32_t Length() override;
-    bool EqualsChars(const char* chars, std::int32_t length, bool caseSensitive) const&;
-    bool IsEqual(KPString* other, bool caseSensitive) const&;
-    bool EqualsString(KPString* other, bool caseSensitive) const&;
-    std::int32_t CompareChars(const char* chars, std::int32_t length, bool caseSensitive) const&;
-    std::int32_t CompareString(KPString* other, bool caseSensitive) const&;
-    KPString* CopyFrom(KPString* other) &;
-    void AssignString(KPString* other) &;
-    void Resize(std::uint32_t length) &;
-    KPString* AppendString(KPString* other) &;
-    KPString* AppendChars(const char* chars, std::uint32_t length) &;
-    KPString* InsertString(std::uint32_t position, KPString* other) &;
-    KPString* InsertChars(std::uint32_t position, const char* chars, std::uint32_t length) &;
-    KPString* ReplaceWithString(std::uint32_t position, KPString* other) &;
-    KPString* ReplaceWithText(std::uint32_t position, const char* text, std::uint32_t count) &;
-    KPString* Erase(std::uint32_t position, std::uint32_t count) &;
-    std::uint32_t FindString(KPString* other, std::uint32_t start, bool caseSensitive) const&;
-    std::uint32_t FindText(const char* text, std::uint32_t start, bool caseSensitive) const&;
-    std::uint32_t FindLastString(KPString* other, std::uint32_t start, bool caseSensitive) const&;
-    std::uint32_t FindLastText(const char* text, std::uint32_t start, bool caseSensitive) const&;
-    KPString* Sprintf(const char* format, ...) &;
-    // Sprintf with its arguments already gathered.
-    KPString* SprintfArguments(const char* format, va_list arguments) &;
+
+    // The operations behind the table's entries, for kit code holding the
+    // string; they raise the standard exceptions. Where a length may be -1 it
+    // means "up to the first NUL"; a null text or characters pointer given
+    // to Assign gives an empty string.
+    ComString& Assign(const char* text);
+    ComString& Assign(const char* chars, std::uint32_t length);
+    // The other's Data for its Length.
+    ComString& Assign(KPString* other);
+    ComString& SetLength(std::uint32_t length);
+    ComString& Append(const char* chars, std::uint32_t length);
+    ComString& Append(KPString* other);
+    ComString& Insert(std::uint32_t position, const char* chars, std::uint32_t length);
+    ComString& Insert(std::uint32_t position, KPString* other);
+    // Replaces count characters from position with the whole text.
+    ComString& Replace(std::uint32_t position, const char* text, std::uint32_t count);
+    // Replaces as many characters from position as the other has.
+    ComString& Replace(std::uint32_t position, KPString* other);
+    ComString& Remove(std::uint32_t position, std::uint32_t count);
+    // Replaces the text with the formatted output.
+    ComString& Format(const char* format, ...);
+    ComString& FormatArguments(const char* format, va_list arguments);
+
+    bool Equals(const char* chars, std::int32_t length, bool caseSensitive) const;
+    bool Equals(KPString* other, bool caseSensitive) const;
+    // Negative, zero or positive as this text orders before, with or after
+    // the other.
+    std::int32_t Compare(const char* chars, std::int32_t length, bool caseSensitive) const;
+    std::int32_t Compare(KPString* other, bool caseSensitive) const;
+    // The position of the first occurrence at or after start, or of the last
+    // one at or before it; kNotFound without one.
+    std::uint32_t Find(const char* text, std::uint32_t start, bool caseSensitive) const;
+    std::uint32_t Find(KPString* other, std::uint32_t start, bool caseSensitive) const;
+    std::uint32_t FindLast(const char* text, std::uint32_t start, bool caseSensitive) const;
+    std::uint32_t FindLast(KPString* other, std::uint32_t start, bool caseSensitive) const;
 
     // Slot 28: the destructor; frees the object when bit 0 of flags is set.
     virtual void* DestructorSlot(unsigned flags);

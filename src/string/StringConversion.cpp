@@ -17,17 +17,17 @@ bool IsUtf8(CharacterEncoding encoding)
     return ResolveEncoding(encoding) == EncodingUtf8;
 }
 
-void CopyBytes(KPString* source, KPString* target)
+void CopyBytes(KPString* source, ComString& target)
 {
-    if (source != target) {
-        target->AssignChars(source->Data(), source->Length());
+    if (source != &target) {
+        target.Assign(source->Data(), source->Length());
     }
 }
 
 // Converts the run into scratch storage and assigns what was produced to
 // target. False, with target left alone, when no storage can be had.
 bool ConvertIntoString(const void* source, std::uint32_t count, CharacterEncoding from,
-                       CharacterEncoding to, KPString* target, std::uint32_t* consumed)
+                       CharacterEncoding to, ComString& target, std::uint32_t* consumed)
 {
     const std::uint64_t roomBytes = std::uint64_t{count} * kRoomBytesPerSourceUnit;
     ScratchBuffer<kLargestScratchOnStack> scratch(roomBytes);
@@ -37,13 +37,13 @@ bool ConvertIntoString(const void* source, std::uint32_t count, CharacterEncodin
     const std::uint32_t unitBytes = UnitBytes(ResolveEncoding(to));
     std::uint32_t produced = static_cast<std::uint32_t>(roomBytes / unitBytes);
     *consumed = ConvertText(source, count, from, scratch.Data(), &produced, to);
-    target->AssignChars(static_cast<const char*>(scratch.Data()), produced * unitBytes);
+    target.Assign(static_cast<const char*>(scratch.Data()), produced * unitBytes);
     return true;
 }
 
 // Converts the whole of source's bytes; true only when all were taken.
 bool ConvertStringWhole(KPString* source, CharacterEncoding from, CharacterEncoding to,
-                        KPString* target)
+                        ComString& target)
 {
     const std::uint32_t length = source->Length();
     std::uint32_t consumed = 0;
@@ -54,10 +54,10 @@ bool ConvertStringWhole(KPString* source, CharacterEncoding from, CharacterEncod
 }  // namespace
 
 std::uint32_t StringFromText(const void* source, std::uint32_t sourceCount,
-                             CharacterEncoding sourceEncoding, KPString* target)
+                             CharacterEncoding sourceEncoding, ComString& target)
 {
     if (IsUtf8(sourceEncoding)) {
-        target->AssignChars(static_cast<const char*>(source), sourceCount);
+        target.Assign(static_cast<const char*>(source), sourceCount);
         return sourceCount;
     }
     std::uint32_t consumed = 0;
@@ -74,7 +74,7 @@ std::uint32_t TextFromString(KPString* source, void* destination,
                        destinationCount, destinationEncoding);
 }
 
-bool StringToInternal(KPString* source, CharacterEncoding encoding, KPString* target)
+bool StringToInternal(KPString* source, CharacterEncoding encoding, ComString& target)
 {
     if (IsUtf8(encoding)) {
         CopyBytes(source, target);
@@ -87,7 +87,7 @@ bool StringToInternal(KPString* source, CharacterEncoding encoding, KPString* ta
     return ConvertStringWhole(source, encoding, EncodingUtf8, target);
 }
 
-bool StringFromInternal(KPString* source, KPString* target, CharacterEncoding encoding)
+bool StringFromInternal(KPString* source, ComString& target, CharacterEncoding encoding)
 {
     if (IsUtf8(encoding)) {
         CopyBytes(source, target);

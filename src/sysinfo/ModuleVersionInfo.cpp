@@ -16,8 +16,8 @@ constexpr DWORD kLoadAsData = DONT_RESOLVE_DLL_REFERENCES | LOAD_LIBRARY_AS_DATA
 // another file.
 bool PathInCodePage(KPString* path, ComString* name) {
     ComString back;
-    return StringFromInternal(path, name, EncodingLocale) &&
-           StringToInternal(name, EncodingLocale, &back) && back.Text() == ComString(path).Text();
+    return StringFromInternal(path, *name, EncodingLocale) &&
+           StringToInternal(name, EncodingLocale, back) && back.Text() == ComString(path).Text();
 }
 
 }  // namespace
@@ -103,7 +103,9 @@ bool ModuleVersionInfo::QueryStringValue(const char* name, KPString* out) {
         return false;
     }
     const auto* chars = static_cast<const char*>(text);
-    StringFromText(chars, static_cast<std::uint32_t>(strnlen(chars, length)), EncodingLocale, out);
+    ComString value;
+    StringFromText(chars, static_cast<std::uint32_t>(strnlen(chars, length)), EncodingLocale, value);
+    out->AssignString(&value);
     return true;
 }
 

@@ -35,8 +35,9 @@ bool QueryName(NameFunction query, const char* lastResort, KPString* out, KPStri
     char name[kNameBufferSize];
     DWORD size = sizeof(name);
     if (query(name, &size)) {
-        out->AssignText("");
-        StringFromText(name, static_cast<std::uint32_t>(lstrlenA(name)), EncodingLocale, out);
+        ComString converted;
+        StringFromText(name, static_cast<std::uint32_t>(lstrlenA(name)), EncodingLocale, converted);
+        out->AssignString(&converted);
         return true;
     }
     if (fallback != nullptr) {

@@ -167,15 +167,20 @@ KPDate* ComDate::SubtractDays(std::uint32_t days) {
     return this;
 }
 
+// The date is formatted in a string of the kit's own, whose failures are
+// standard exceptions that unwind it before the slot raises the structured
+// one; the caller's string, which may be the host's, then takes the result
+// through its table.
 void ComDate::FormatTo(KPString* text, std::int32_t order) {
     if (text == nullptr) {
         return;
     }
-    RunHostSlot([&] {
-        ComString formatted;
-        Format(&formatted, order);
-        text->AssignString(&formatted);
+    ComString formatted = RunHostSlot([&] {
+        ComString result;
+        FormatInto(result, order);
+        return result;
     });
+    text->AssignString(&formatted);
 }
 
 bool ComDate::IsValidDate(std::uint32_t month, std::uint32_t day, std::uint32_t year) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "string/KPString.h"
+#include "string/ComString.h"
 #include "time/KPDate.h"
 #include "time/LocalClock.h"
 #include "time/TimeValue.h"
@@ -105,19 +105,31 @@ void Date::Format(KPString* text, std::int32_t order) const {
         text->AssignText("");
         return;
     }
+    const DateFields fields = FieldsFor(order);
+    text->Sprintf(fields.pattern, fields.first, fields.second, fields.third);
+}
+
+void Date::FormatInto(ComString& text, std::int32_t order) const {
+    if (!IsInCalendar()) {
+        text.Assign("");
+        return;
+    }
+    const DateFields fields = FieldsFor(order);
+    text.Format(fields.pattern, fields.first, fields.second, fields.third);
+}
+
+Date::DateFields Date::FieldsFor(std::int32_t order) const {
     const CalendarDay day = Calendar();
     const DateLayout& layout = LayoutFor(order);
     switch (layout.fields) {
     case FieldOrder::kMonthDayYear:
-        text->Sprintf(layout.pattern, day.month, day.day, day.year);
-        break;
+        return DateFields{layout.pattern, day.month, day.day, day.year};
     case FieldOrder::kDayMonthYear:
-        text->Sprintf(layout.pattern, day.day, day.month, day.year);
-        break;
+        return DateFields{layout.pattern, day.day, day.month, day.year};
     case FieldOrder::kYearMonthDay:
-        text->Sprintf(layout.pattern, day.year, day.month, day.day);
         break;
     }
+    return DateFields{layout.pattern, day.year, day.month, day.day};
 }
 
 std::uint32_t Date::SetDayNumber(std::uint32_t dayNumber) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 
+class ComString;
 class KPDate;
 class KPString;
 class TimeValue;
@@ -39,8 +40,12 @@ public:
     // Replaces the text with this date in the layout the order code picks:
     // 0, 1 and -1 month/day/year; 3, 4, 10 and 11 day.month.year; 7, 8 and
     // 14 day-month-year; 9 year.month.day; 15 year/month/day; any other
-    // code day/month/year. Nothing happens for a null text.
+    // code day/month/year. Nothing happens for a null text. The string
+    // formats itself through its table.
     virtual void Format(KPString* text, std::int32_t order) const;
+    // Format for kit code holding the string: the string's own formatting,
+    // which raises the standard exceptions.
+    void FormatInto(ComString& text, std::int32_t order) const;
 
     std::uint32_t DayNumber() const { return dayNumber_; }
     bool IsSet() const { return dayNumber_ != 0; }
@@ -95,12 +100,21 @@ private:
         std::uint32_t year;
     };
 
+    // A layout's pattern and the date's numbers in the order it writes them.
+    struct DateFields {
+        const char* pattern;
+        std::uint32_t first;
+        std::uint32_t second;
+        std::uint32_t third;
+    };
+
     struct FromDayNumberTag {};
     Date(std::uint32_t dayNumber, FromDayNumberTag) : dayNumber_(dayNumber) {}
 
     bool IsInCalendar() const;
     // Month, day and year; all 0 before the calendar's start.
     CalendarDay Calendar() const;
+    DateFields FieldsFor(std::int32_t order) const;
 
     std::uint32_t dayNumber_;
 };

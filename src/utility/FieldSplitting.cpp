@@ -34,7 +34,7 @@ void StoreField(const char* begin, const char* end, char separator, ComString& f
         ++begin;
         --end;
     }
-    field.AssignChars(begin, static_cast<std::uint32_t>(end - begin));
+    field.Assign(begin, static_cast<std::uint32_t>(end - begin));
 }
 
 // Fills the fields array one field after another, refusing once it is full.

@@ -2,28 +2,58 @@
 
 #include <windows.h>
 
+#include <optional>
+
+#include "loader/ModuleEntry.h"
 #include "loader/RuntimeEntryPoint.h"
+#include "sync/OnceFlag.h"
 
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
 
-// Loads the shell library and finds ShellExecuteA in it, for OpenUrl, so the
-// library loads without a shell. The library builds one loader at load time;
-// a loader built later (a test asking for another library) stands in for it
-// for its lifetime (see RuntimeEntryPoint).
+// Loads the shell library and finds ShellExecuteA in it, for OpenUrl and the
+// special folders, so the library loads without a shell. Loading shell32
+// (and the libraries it pulls in) takes milliseconds and must not happen
+// under the loader lock, so the library's loader, built at load, loads
+// nothing then: the first call of Module or ShellExecuteEntry loads it, once
+// per process, also when two threads ask first at the same time. Whatever
+// was loaded is freed when the loader ends, at unload.
+//
+// A loader built later (a test asking for another library) stands in for the
+// one in force for its lifetime, with a first-use load of its own. Stand-ins
+// are built and ended while no other thread uses the shell.
 class ShellLoader {
 public:
-    // Loads shell32.dll.
+    // Names shell32.dll.
     ShellLoader();
     explicit ShellLoader(const char* libraryName);
+    // Frees the library it loaded; the loader it stood in for is in force again.
+    ~ShellLoader();
 
-    // The loaded shell library, or null when loading failed.
+    ShellLoader(const ShellLoader&) = delete;
+    ShellLoader& operator=(const ShellLoader&) = delete;
+
+    // The shell library, loaded on the first call; null when loading failed
+    // or no loader is in force.
     static HMODULE Module();
     // ShellExecuteA, or null when the library or the entry is missing.
     static ShellExecuteFunction ShellExecuteEntry();
+    // Another entry of the shell library, as the function type the caller
+    // names; null when the library or the entry is missing.
+    template <class Function>
+    static Function Entry(const char* name) {
+        return ModuleEntry<Function>(Module(), name);
+    }
 
 private:
-    RuntimeEntryPoint entryPoint_;
+    // The loader in force, its library loaded.
+    static const ShellLoader* Loaded();
+
+    const char* libraryName_;
+    ShellLoader* previous_;
+    OnceFlag loaded_;
+    RuntimeEntryPoint::Binding shellExecute_;
+    std::optional<RuntimeEntryPoint> entryPoint_;
 };
 
-// The library's own loader of ShellExecuteA, built at load.
+// The library's own loader of the shell, built at load.
 extern ShellLoader g_shellLoader;

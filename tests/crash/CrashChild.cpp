@@ -6,6 +6,9 @@
 
 #include "RawSlot.h"
 #include "crash/CrashReporter.h"
+#include "memory/LibraryAllocator.h"
+#include "memory/PageSupply.h"
+#include "message/MessagePool.h"
 
 // A child process for the crash filter's tests: builds a CrashReporter on the
 // report folder it is given, with a listener that writes what it is told
@@ -16,6 +19,17 @@
 // MODE: access, divide, illegal, breakpoint, overflow, slot (a C++ exception
 // leaving a string's table slot, called as the host calls it), or handled
 // (an access violation with the reporter's Handled option on).
+//
+// With the Handled option on, so that the exit code names the fault that
+// ended the process:
+//   allocator, pagelock, messagepool, loaderlock: an access violation while
+//     the faulting thread holds that lock;
+//   heldelsewhere: an access violation on a second thread while the main
+//     thread holds the allocator lock for three seconds;
+//   together: an access violation and a division by zero on two threads
+//     released at once;
+//   during: an access violation on the main thread, and a division by zero
+//     on a second one while the first report is being written.
 
 namespace {
 
@@ -28,6 +42,11 @@ void Log(const char* format, unsigned long a, unsigned long b) {
     WriteFile(g_log, line, static_cast<DWORD>(length), &written, nullptr);
 }
 
+// Set in the "during" mode: the report's begin message releases the second
+// thread, and waits until its fault is under way.
+HANDLE g_releaseSecondFault = nullptr;
+HANDLE g_secondFaultRaised = nullptr;
+
 // Tells the log each message's type and the tick it came at.
 class LoggingListener : public CrashListener {
 public:
@@ -36,12 +55,25 @@ public:
     std::uint32_t Release() override { return --count_; }
     bool OnCrashMessage(KPMessage* message) override {
         Log("message 0x%08lx %lu\n", message->GetType(), GetTickCount());
+        if (g_releaseSecondFault != nullptr && message->GetType() == CrashReportBegin) {
+            SetEvent(g_releaseSecondFault);
+            WaitForSingleObject(g_secondFaultRaised, INFINITE);
+        }
         return true;
     }
 
 private:
     std::uint32_t count_ = 0;
 };
+
+// Sees every fault first, before any filter: tells the listener that the
+// second thread's division has faulted.
+LONG CALLBACK NoteSecondFault(EXCEPTION_POINTERS* pointers) {
+    if (pointers->ExceptionRecord->ExceptionCode == EXCEPTION_INT_DIVIDE_BY_ZERO) {
+        SetEvent(g_secondFaultRaised);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
+}
 
 volatile int g_zero = 0;
 volatile int g_sink = 0;
@@ -80,6 +112,61 @@ __attribute__((noinline)) void CrashThroughHostSlot() {
     CallSlot<void*>(static_cast<KPString*>(&text), kEraseSlot, 10u, 1u);
 }
 
+void LogThisThread() { Log("thread %lu %lu\n", GetCurrentThreadId(), 0); }
+
+void HoldLoaderLock() {
+    using LockLoaderLock = LONG(WINAPI*)(ULONG, ULONG*, ULONG_PTR*);
+    const auto lock = reinterpret_cast<LockLoaderLock>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "LdrLockLoaderLock")));
+    ULONG_PTR cookie = 0;
+    lock(0, nullptr, &cookie);
+}
+
+HANDLE g_go = nullptr;
+
+DWORD WINAPI AccessWhenReleased(void*) {
+    WaitForSingleObject(g_go, INFINITE);
+    LogThisThread();
+    CrashByAccess();
+    return 0;
+}
+
+DWORD WINAPI DivideWhenReleased(void*) {
+    WaitForSingleObject(g_go, INFINITE);
+    CrashByDivision();
+    return 0;
+}
+
+HANDLE StartThread(LPTHREAD_START_ROUTINE routine) {
+    return CreateThread(nullptr, 0, routine, nullptr, 0, nullptr);
+}
+
+// The faults that involve other threads; the process ends in the filter,
+// so none of them returns.
+void FaultOnThreads(const std::wstring& mode) {
+    g_go = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (mode == L"heldelsewhere") {
+        LockGuard held(&g_libraryAllocator.AllocatorLock());
+        HANDLE faulting = StartThread(&AccessWhenReleased);
+        SetEvent(g_go);
+        Sleep(3000);
+        // The allocator is free again; the crash ends the process.
+        CloseHandle(faulting);
+    } else if (mode == L"together") {
+        StartThread(&AccessWhenReleased);
+        StartThread(&DivideWhenReleased);
+        SetEvent(g_go);
+    } else {
+        g_releaseSecondFault = g_go;
+        g_secondFaultRaised = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        AddVectoredExceptionHandler(1, &NoteSecondFault);
+        StartThread(&DivideWhenReleased);
+        LogThisThread();
+        CrashByAccess();
+    }
+    Sleep(INFINITE);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -98,10 +185,26 @@ int wmain(int argc, wchar_t** argv) {
     ComString folder(folderText);
     reporter.SetReportFolder(&folder);
     reporter.AddListener(&listener);
-    reporter.SetHandled(mode == L"handled");
-    Log("thread %lu %lu\n", GetCurrentThreadId(), 0);
+    const bool onThreads = mode == L"heldelsewhere" || mode == L"together" || mode == L"during";
+    const bool lockHeld = mode == L"allocator" || mode == L"pagelock" ||
+                          mode == L"messagepool" || mode == L"loaderlock";
+    reporter.SetHandled(mode == L"handled" || onThreads || lockHeld);
+    if (onThreads) {
+        FaultOnThreads(mode);
+    }
+    LogThisThread();
 
-    if (mode == L"access" || mode == L"handled") {
+    if (mode == L"allocator") {
+        g_libraryAllocator.AllocatorLock().Lock();
+    } else if (mode == L"pagelock") {
+        g_pageLock.Lock();
+    } else if (mode == L"messagepool") {
+        g_messagePool.AllocatorLock().Lock();
+    } else if (mode == L"loaderlock") {
+        HoldLoaderLock();
+    }
+
+    if (mode == L"access" || mode == L"handled" || lockHeld) {
         CrashByAccess();
     } else if (mode == L"divide") {
         CrashByDivision();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,26 +30,44 @@ std::wstring ChildPath() {
     return text.substr(0, text.rfind(L'\\') + 1) + L"crash_child.exe";
 }
 
-ChildRun RunChild(const std::wstring& mode, const ScratchFolder& folder) {
-    ChildRun run;
-    const std::wstring log = folder.Wide() + L"listener.log";
+struct StartedChild {
+    HANDLE process = nullptr;
+    std::wstring log;
+};
+
+StartedChild StartChild(const std::wstring& mode, const ScratchFolder& folder) {
+    StartedChild child;
+    child.log = folder.Wide() + L"listener.log";
     std::wstring command = L"\"" + ChildPath() + L"\" " + mode + L" \"" + folder.Wide() +
-                           L"reports\" \"" + log + L"\"";
+                           L"reports\" \"" + child.log + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process)) {
         ADD_FAILURE() << "cannot start the child: " << GetLastError();
+        return child;
+    }
+    CloseHandle(process.hThread);
+    child.process = process.hProcess;
+    return child;
+}
+
+ChildRun FinishChild(const StartedChild& child) {
+    ChildRun run;
+    if (child.process == nullptr) {
         return run;
     }
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(child.process, 60000), WAIT_OBJECT_0);
     run.endTick = GetTickCount();
-    GetExitCodeProcess(process.hProcess, &run.exitCode);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    run.log = ReadWholeFile(log);
+    GetExitCodeProcess(child.process, &run.exitCode);
+    CloseHandle(child.process);
+    run.log = ReadWholeFile(child.log);
     return run;
+}
+
+ChildRun RunChild(const std::wstring& mode, const ScratchFolder& folder) {
+    return FinishChild(StartChild(mode, folder));
 }
 
 // The one file in the folder with the extension.
@@ -115,6 +135,46 @@ LogFacts ReadLog(const std::string& log) {
     return facts;
 }
 
+// The report and the dump of the one crash in the folder: both whole and
+// both of the fault named. Answers the thread the report names, which the
+// dump names too.
+unsigned long ExpectWholeReportAndDump(const ScratchFolder& folder, std::uint32_t code,
+                                       const char* codeLine, const char* function) {
+    const std::vector<std::string> report =
+        SplitCrLfLines(ReadWholeFile(OnlyFileEndingIn(folder, L".txt")));
+    if (report.size() <= 3) {
+        ADD_FAILURE() << "the report has " << report.size() << " lines";
+        return 0;
+    }
+    EXPECT_EQ(report[1], codeLine);
+    unsigned long reportThread = 0;
+    EXPECT_EQ(std::sscanf(report[2].c_str(), "Current thread ID: %lu (", &reportThread), 1);
+    char threadLine[64];
+    std::snprintf(threadLine, sizeof(threadLine), "Current thread ID: %lu (0x%08lx).",
+                  reportThread, reportThread);
+    EXPECT_EQ(report[2], threadLine);
+    bool named = false;
+    for (const std::string& line : report) {
+        named = named || line.rfind(std::string(function) + "() + ", 0) == 0;
+    }
+    EXPECT_TRUE(named) << "the call stack names " << function;
+    EXPECT_EQ(report.back().substr(0, 2), "0x") << "the report ends with the code bytes";
+
+    const std::string dump = ReadWholeFile(OnlyFileEndingIn(folder, L".mdmp"));
+    EXPECT_GE(dump.size(), 32u);
+    EXPECT_EQ(dump.substr(0, 4), "MDMP");
+    std::uint32_t thread = 0;
+    std::uint32_t dumpCode = 0;
+    EXPECT_TRUE(DumpException(dump, &thread, &dumpCode));
+    EXPECT_EQ(thread, reportThread);
+    EXPECT_EQ(dumpCode, code);
+    return reportThread;
+}
+
+const std::vector<unsigned long> kBeginThenEnd = {0x0B627AD2, 0x0B627AD3};
+const char kAccessLine[] = "Exception code: 0xC0000005 (-1073741819) ACCESS_VIOLATION.";
+const char kDivideLine[] = "Exception code: 0xC0000094 (-1073741676) INT_DIVIDE_BY_ZERO.";
+
 struct Case {
     const wchar_t* mode;
     std::uint32_t code;
@@ -133,41 +193,16 @@ TEST_P(CrashChildTest, WritesReportAndDumpTellsListenersPausesAndEnds) {
 
     const LogFacts log = ReadLog(run.log);
     ASSERT_NE(log.thread, 0u) << run.log;
-    EXPECT_EQ(log.types, (std::vector<unsigned long>{0x0B627AD2, 0x0B627AD3})) << run.log;
+    EXPECT_EQ(log.types, kBeginThenEnd) << run.log;
     EXPECT_GE(run.endTick - log.endTick, 950u) << "the pause after the report";
-
-    const std::vector<std::string> report =
-        SplitCrLfLines(ReadWholeFile(OnlyFileEndingIn(folder, L".txt")));
-    ASSERT_GT(report.size(), 3u);
-    EXPECT_EQ(report[1], c.codeLine);
-    char threadLine[64];
-    std::snprintf(threadLine, sizeof(threadLine), "Current thread ID: %lu (0x%08lx).", log.thread,
-                  log.thread);
-    EXPECT_EQ(report[2], threadLine);
-    bool named = false;
-    for (const std::string& line : report) {
-        named = named || line.rfind(std::string(c.function) + "() + ", 0) == 0;
-    }
-    EXPECT_TRUE(named) << "the call stack names " << c.function;
-    EXPECT_EQ(report.back().substr(0, 2), "0x") << "the report ends with the code bytes";
-
-    const std::string dump = ReadWholeFile(OnlyFileEndingIn(folder, L".mdmp"));
-    ASSERT_GE(dump.size(), 32u);
-    EXPECT_EQ(dump.substr(0, 4), "MDMP");
-    std::uint32_t thread = 0;
-    std::uint32_t code = 0;
-    ASSERT_TRUE(DumpException(dump, &thread, &code));
-    EXPECT_EQ(thread, log.thread);
-    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(ExpectWholeReportAndDump(folder, c.code, c.codeLine, c.function), log.thread);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, CrashChildTest,
     ::testing::Values(
-        Case{L"access", 0xC0000005, "Exception code: 0xC0000005 (-1073741819) ACCESS_VIOLATION.",
-             "CrashByAccess", 0xFFFFFFFF},
-        Case{L"divide", 0xC0000094, "Exception code: 0xC0000094 (-1073741676) INT_DIVIDE_BY_ZERO.",
-             "CrashByDivision", 0xFFFFFFFF},
+        Case{L"access", 0xC0000005, kAccessLine, "CrashByAccess", 0xFFFFFFFF},
+        Case{L"divide", 0xC0000094, kDivideLine, "CrashByDivision", 0xFFFFFFFF},
         Case{L"illegal", 0xC000001D,
              "Exception code: 0xC000001D (-1073741795) ILLEGAL_INSTRUCTION.",
              "CrashByIllegalInstruction", 0xFFFFFFFF},
@@ -177,8 +212,50 @@ INSTANTIATE_TEST_SUITE_P(
              "CrashByRecursion", 0xFFFFFFFF},
         Case{L"slot", 0xE04B5001, "Exception code: 0xE04B5001 (-531935231) .",
              "CrashThroughHostSlot", 0xFFFFFFFF},
-        Case{L"handled", 0xC0000005, "Exception code: 0xC0000005 (-1073741819) ACCESS_VIOLATION.",
-             "CrashByAccess", 0xC0000005}),
+        Case{L"handled", 0xC0000005, kAccessLine, "CrashByAccess", 0xC0000005},
+        // The faulting thread holds a lock the writer would otherwise need,
+        // or another thread holds the allocator's for a while.
+        Case{L"allocator", 0xC0000005, kAccessLine, "CrashByAccess", 0xC0000005},
+        Case{L"pagelock", 0xC0000005, kAccessLine, "CrashByAccess", 0xC0000005},
+        Case{L"messagepool", 0xC0000005, kAccessLine, "CrashByAccess", 0xC0000005},
+        Case{L"loaderlock", 0xC0000005, kAccessLine, "CrashByAccess", 0xC0000005},
+        Case{L"heldelsewhere", 0xC0000005, kAccessLine, "CrashByAccess", 0xC0000005}),
     [](const ::testing::TestParamInfo<Case>& info) { return Utf8FromWide(info.param.mode); });
+
+// A second thread's fault while the first report is written waits for it:
+// one report, of the first fault, and the process ends with its code.
+TEST(CrashChildTwoFaults, ASecondFaultWaitsForTheFirstReport) {
+    ScratchFolder folder;
+    const ChildRun run = RunChild(L"during", folder);
+    EXPECT_EQ(run.exitCode, 0xC0000005u);
+    const LogFacts log = ReadLog(run.log);
+    EXPECT_EQ(log.types, kBeginThenEnd) << run.log;
+    EXPECT_EQ(ExpectWholeReportAndDump(folder, 0xC0000005, kAccessLine, "CrashByAccess"),
+              log.thread);
+}
+
+// Two threads faulting at once, in several children side by side: each
+// child writes one whole pair, of the fault whose code it ends with.
+TEST(CrashChildTwoFaults, TwoThreadsFaultingTogetherGiveOneWholeReport) {
+    constexpr int kChildren = 6;
+    std::vector<std::unique_ptr<ScratchFolder>> folders;
+    std::vector<StartedChild> children;
+    for (int i = 0; i < kChildren; ++i) {
+        folders.push_back(
+            std::make_unique<ScratchFolder>(L"crash-together-" + std::to_wstring(i)));
+        children.push_back(StartChild(L"together", *folders.back()));
+    }
+    for (int i = 0; i < kChildren; ++i) {
+        SCOPED_TRACE(i);
+        const ChildRun run = FinishChild(children[i]);
+        EXPECT_EQ(ReadLog(run.log).types, kBeginThenEnd) << run.log;
+        if (run.exitCode == 0xC0000094u) {
+            ExpectWholeReportAndDump(*folders[i], 0xC0000094, kDivideLine, "CrashByDivision");
+        } else {
+            EXPECT_EQ(run.exitCode, 0xC0000005u);
+            ExpectWholeReportAndDump(*folders[i], 0xC0000005, kAccessLine, "CrashByAccess");
+        }
+    }
+}
 
 }  // namespace

@@ -162,6 +162,26 @@ __attribute__((noinline)) void WaitInAKnownFunction(TestEvent& inside) {
     }
 }
 
+// Listing the modules loads no symbols; a module's symbols are loaded when
+// an address in it is first described.
+TEST(ModuleList, SymbolsAreLoadedOnlyForTheModulesAnAddressFallsIn) {
+    DebugLibraries& libraries = g_debugLibraries;
+    libraries.EndSymbolSession();  // a session of this test's own
+    ASSERT_TRUE(LoadModuleSymbolsOnce());
+    const HMODULE psapi = GetModuleHandleW(L"psapi.dll");
+    ASSERT_NE(psapi, nullptr);
+    const DWORD inPsapi = reinterpret_cast<DWORD>(
+        reinterpret_cast<void*>(GetProcAddress(psapi, "EnumProcessModules")));
+    EXPECT_EQ(libraries.symGetModuleBase(libraries.processHandle, inPsapi), 0u)
+        << "psapi's symbols were loaded before any address in it was asked about";
+    StackDescriber describer;
+    ComString text;
+    describer.DescribeAddress(&text, inPsapi, false);
+    EXPECT_EQ(libraries.symGetModuleBase(libraries.processHandle, inPsapi),
+              reinterpret_cast<DWORD>(psapi));
+    libraries.EndSymbolSession();
+}
+
 TEST(AllThreadStacks, EveryThreadOfTheProcessHasItsText) {
     g_release = false;
     TestEvent inside;

@@ -25,7 +25,7 @@ std::string Digits(std::size_t count) {
 
 std::string ReadAll(ComFile& file, std::uint32_t count) {
     std::string bytes(count, '\0');
-    EXPECT_TRUE(file.Read(&bytes[0], &count));
+    EXPECT_TRUE(file.ReadSome(&bytes[0], &count));
     bytes.resize(count);
     return bytes;
 }
@@ -63,8 +63,8 @@ TEST(WideFileEntryPoints, TheNtFamilyFillsEveryEntryAndThe9xFamilyOnlyTheAnsiOne
 
 TEST_F(ComFileTest, OpenAnswersTrueWhenOpenAndKeepsTheFirstMode) {
     ComFile file((folder / "a.bin").c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead | FileAccessWrite, CreateAlways, 0));
-    EXPECT_TRUE(file.Open(FileAccessRead, OpenExisting, FileShareRead));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead | FileAccessWrite, CreateAlways, 0));
+    EXPECT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, FileShareRead));
     std::uint32_t access = 0, creation = 0, share = 9;
     ASSERT_TRUE(file.GetOpenMode(&access, &creation, &share));
     EXPECT_EQ(access, 3u);
@@ -77,32 +77,32 @@ TEST_F(ComFileTest, OpenAnswersTrueWhenOpenAndKeepsTheFirstMode) {
 
 TEST_F(ComFileTest, CreationAboveFourIsRefusedWithoutRecordingAnError) {
     ComFile file((folder / "a.bin").c_str());
-    EXPECT_FALSE(file.Open(FileAccessRead, 5, 0));
+    EXPECT_FALSE(file.OpenFile(FileAccessRead, 5, 0));
     EXPECT_EQ(file.LastError(), static_cast<std::uint32_t>(FileErrorUnset));
     EXPECT_FALSE(PathExists(folder / "a.bin"));
 }
 
 TEST_F(ComFileTest, OpenAlwaysRecordsWhetherTheFileExisted) {
     ComFile file((folder / "a.bin").c_str());
-    ASSERT_TRUE(file.Open(FileAccessWrite, OpenAlways, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, OpenAlways, 0));
     EXPECT_EQ(file.LastError(), 0u);
     file.Close();
-    ASSERT_TRUE(file.Open(FileAccessWrite, OpenAlways, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, OpenAlways, 0));
     EXPECT_EQ(file.LastError(), static_cast<std::uint32_t>(FileErrorExisted));
 }
 
 TEST_F(ComFileTest, FailedOpensRecordTheSystemsError) {
     ComFile missing((folder / "missing.bin").c_str());
-    EXPECT_FALSE(missing.Open(FileAccessRead, OpenExisting, 0));
+    EXPECT_FALSE(missing.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(missing.LastError(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
-    EXPECT_FALSE(missing.Open(FileAccessWrite, TruncateExisting, 0));
+    EXPECT_FALSE(missing.OpenFile(FileAccessWrite, TruncateExisting, 0));
     EXPECT_FALSE(missing.IsOpen());
     EXPECT_EQ(missing.GetPosition(), 0xFFFFFFFFu);
     EXPECT_EQ(missing.GetLength(), 0xFFFFFFFFu);
 
     WriteFileBytes(folder / "there.bin", "x");
     ComFile there((folder / "there.bin").c_str());
-    EXPECT_FALSE(there.Open(FileAccessWrite, CreateNew, 0));
+    EXPECT_FALSE(there.OpenFile(FileAccessWrite, CreateNew, 0));
     EXPECT_EQ(there.LastError(), static_cast<std::uint32_t>(ERROR_FILE_EXISTS));
 }
 
@@ -113,9 +113,9 @@ TEST_F(ComFileTest, ShareForWritingLetsAnotherWriterIn) {
     };
     for (const Case& c : {Case{0, false}, Case{FileShareRead, false}, Case{FileShareWrite, true}}) {
         ComFile first((folder / "shared.bin").c_str());
-        ASSERT_TRUE(first.Open(FileAccessRead | FileAccessWrite, OpenAlways, c.share));
+        ASSERT_TRUE(first.OpenFile(FileAccessRead | FileAccessWrite, OpenAlways, c.share));
         ComFile second((folder / "shared.bin").c_str());
-        EXPECT_EQ(second.Open(FileAccessWrite, OpenExisting, FileShareWrite), c.secondWriterOpens)
+        EXPECT_EQ(second.OpenFile(FileAccessWrite, OpenExisting, FileShareWrite), c.secondWriterOpens)
             << c.share;
     }
 }
@@ -135,7 +135,7 @@ TEST_F(ComFileTest, BufferSizesAreEvenAtLeastFourAndCapped) {
     EXPECT_EQ(read, 512u);
     EXPECT_EQ(write, 512u);
     for (const Case& c : cases) {
-        EXPECT_TRUE(file.SetBufferSizes(c.read, c.write));
+        EXPECT_TRUE(file.ChangeBufferSizes(c.read, c.write));
         file.GetBufferSizes(&read, &write);
         EXPECT_EQ(read, c.readCapacity) << c.read;
         EXPECT_EQ(write, c.writeCapacity) << c.write;
@@ -144,8 +144,8 @@ TEST_F(ComFileTest, BufferSizesAreEvenAtLeastFourAndCapped) {
 
 TEST_F(ComFileTest, HeldBackWritesCountInTheLengthBeforeReachingTheDisk) {
     ComFile file((folder / "a.bin").c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead | FileAccessWrite, CreateAlways, FileShareRead));
-    ASSERT_TRUE(file.WriteExact("0123456789", 10));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead | FileAccessWrite, CreateAlways, FileShareRead));
+    ASSERT_TRUE(file.WriteFully("0123456789", 10));
     EXPECT_EQ(file.GetLength(), 10u);
     EXPECT_EQ(ReadFileBytes(folder / "a.bin"), "");
     EXPECT_TRUE(file.Flush());
@@ -155,15 +155,15 @@ TEST_F(ComFileTest, HeldBackWritesCountInTheLengthBeforeReachingTheDisk) {
 TEST_F(ComFileTest, ReadsStopAtTheEndAndAnUnknownOriginMovesNothing) {
     WriteFileBytes(folder / "a.bin", Digits(130));
     ComFile file((folder / "a.bin").c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.SeekTo(100), 100u);
     EXPECT_EQ(file.Seek(5, 7), 100u);
     char buffer[100];
     std::uint32_t count = 100;
-    EXPECT_TRUE(file.Read(buffer, &count));
+    EXPECT_TRUE(file.ReadSome(buffer, &count));
     EXPECT_EQ(count, 30u);
     EXPECT_EQ(file.SeekTo(100), 100u);
-    EXPECT_FALSE(file.ReadExact(buffer, 100));
+    EXPECT_FALSE(file.ReadFully(buffer, 100));
     EXPECT_EQ(file.SeekToEnd(), 130u);
     EXPECT_EQ(file.SeekToBegin(), 0u);
     EXPECT_EQ(file.SeekRelative(20), 20u);
@@ -173,9 +173,9 @@ TEST_F(ComFileTest, ReadsStopAtTheEndAndAnUnknownOriginMovesNothing) {
 TEST_F(ComFileTest, ReadOnlyHandlesRefuseWritesAtOnce) {
     WriteFileBytes(folder / "a.bin", "abc");
     ComFile file((folder / "a.bin").c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     std::uint32_t count = 2;
-    EXPECT_FALSE(file.Write("xy", &count));
+    EXPECT_FALSE(file.WriteSome("xy", &count));
     EXPECT_EQ(count, 0u);
     EXPECT_EQ(file.LastError(), static_cast<std::uint32_t>(FileErrorAccessDenied));
     EXPECT_EQ(file.GetPosition(), 0u);
@@ -190,15 +190,15 @@ protected:
     void SetUp() override {
         WriteFileBytes(folder / "a.bin", Digits(1000));
         file = std::make_unique<ComFile>((folder / "a.bin").c_str());
-        ASSERT_TRUE(file->Open(FileAccessRead | FileAccessWrite, OpenExisting, FileShareRead));
+        ASSERT_TRUE(file->OpenFile(FileAccessRead | FileAccessWrite, OpenExisting, FileShareRead));
         ASSERT_EQ(ReadAll(*file, 10), "0123456789");
     }
     std::unique_ptr<ComFile> file;
 };
 
 TEST_F(ReadAheadTest, AWriteAfterTheReadBufferShrankLandsAtThePosition) {
-    ASSERT_TRUE(file->SetBufferSizes(4, 512));
-    ASSERT_TRUE(file->WriteExact("X", 1));
+    ASSERT_TRUE(file->ChangeBufferSizes(4, 512));
+    ASSERT_TRUE(file->WriteFully("X", 1));
     ASSERT_TRUE(file->Close());
     const std::string bytes = ReadFileBytes(folder / "a.bin");
     EXPECT_EQ(bytes.substr(9, 3), "9X1");
@@ -206,13 +206,13 @@ TEST_F(ReadAheadTest, AWriteAfterTheReadBufferShrankLandsAtThePosition) {
 }
 
 TEST_F(ReadAheadTest, AnUnbufferedWriteLandsAtThePosition) {
-    ASSERT_TRUE(file->SetBufferSizes(0, 0));
-    ASSERT_TRUE(file->WriteExact("X", 1));
+    ASSERT_TRUE(file->ChangeBufferSizes(0, 0));
+    ASSERT_TRUE(file->WriteFully("X", 1));
     EXPECT_EQ(ReadFileBytes(folder / "a.bin").substr(9, 3), "9X1");
 }
 
 TEST_F(ReadAheadTest, AnUnbufferedReadStartsAtThePosition) {
-    ASSERT_TRUE(file->SetBufferSizes(0, 512));
+    ASSERT_TRUE(file->ChangeBufferSizes(0, 512));
     EXPECT_EQ(ReadAll(*file, 3), "012");
     EXPECT_EQ(file->GetPosition(), 13u);
 }
@@ -240,16 +240,16 @@ TEST_F(ReadAheadTest, SetLengthMovesThePositionToTheNewEnd) {
 class FullDiskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(file.Open(FileAccessWrite, OpenExisting, FileShareRead | FileShareWrite));
+        ASSERT_TRUE(file.OpenFile(FileAccessWrite, OpenExisting, FileShareRead | FileShareWrite));
     }
     ComFile file{"Z:\\dev\\full"};
 };
 
 TEST_F(FullDiskTest, FlushAndCloseAnswerFalseWhenHeldBackBytesCannotBeWritten) {
-    ASSERT_TRUE(file.WriteExact("0123456789", 10));
+    ASSERT_TRUE(file.WriteFully("0123456789", 10));
     EXPECT_FALSE(file.Flush());
     EXPECT_EQ(file.LastError(), kErrorDiskFull);
-    ASSERT_TRUE(file.WriteExact("0123456789", 10));
+    ASSERT_TRUE(file.WriteFully("0123456789", 10));
     EXPECT_FALSE(file.Close());
     EXPECT_FALSE(file.IsOpen());
     EXPECT_EQ(file.LastError(), kErrorDiskFull);
@@ -258,14 +258,14 @@ TEST_F(FullDiskTest, FlushAndCloseAnswerFalseWhenHeldBackBytesCannotBeWritten) {
 TEST_F(FullDiskTest, AWriteThatOverflowsTheBufferFailsAndFollowsTheSystem) {
     const std::string bytes = Digits(600);
     std::uint32_t count = 600;
-    EXPECT_FALSE(file.Write(bytes.data(), &count));
+    EXPECT_FALSE(file.WriteSome(bytes.data(), &count));
     EXPECT_EQ(file.LastError(), kErrorDiskFull);
     EXPECT_EQ(file.GetPosition(), 0u);
     EXPECT_TRUE(file.Flush());
 }
 
 TEST_F(FullDiskTest, AnInternalFlushRecordsItsError) {
-    ASSERT_TRUE(file.WriteExact("0123456789", 10));
+    ASSERT_TRUE(file.WriteFully("0123456789", 10));
     EXPECT_EQ(file.SeekTo(0), 0u);
     EXPECT_EQ(file.LastError(), kErrorDiskFull);
 }
@@ -275,30 +275,30 @@ TEST_F(FullDiskTest, AnInternalFlushRecordsItsError) {
 TEST_F(FullDiskTest, AHugeCountNeverOverrunsTheBuffer) {
     static char source[4096];
     std::uint32_t count = 0x80000000u;
-    EXPECT_FALSE(file.Write(source, &count));
+    EXPECT_FALSE(file.WriteSome(source, &count));
     EXPECT_EQ(file.LastError(), kErrorDiskFull);
 }
 
 TEST_F(FullDiskTest, UnbufferedWritesFailAtOnce) {
-    file.SetBufferSizes(0, 0);
+    file.ChangeBufferSizes(0, 0);
     std::uint32_t count = 4;
-    EXPECT_FALSE(file.Write("abcd", &count));
+    EXPECT_FALSE(file.WriteSome("abcd", &count));
     EXPECT_EQ(file.LastError(), kErrorDiskFull);
 }
 
 TEST_F(ComFileTest, CopiesTakeTheSourcesHeldBackBytesAndDropTheTargetsOwn) {
     WriteFileBytes(folder / "target.bin", "old target bytes");
     ComFile source((folder / "source.bin").c_str());
-    ASSERT_TRUE(source.Open(FileAccessWrite, CreateAlways, FileShareRead | FileShareWrite));
-    ASSERT_TRUE(source.WriteExact("fresh", 5));
+    ASSERT_TRUE(source.OpenFile(FileAccessWrite, CreateAlways, FileShareRead | FileShareWrite));
+    ASSERT_TRUE(source.WriteFully("fresh", 5));
 
     ComFile target((folder / "target.bin").c_str());
-    ASSERT_TRUE(target.Open(FileAccessRead | FileAccessWrite, OpenExisting,
+    ASSERT_TRUE(target.OpenFile(FileAccessRead | FileAccessWrite, OpenExisting,
                             FileShareRead | FileShareWrite));
     EXPECT_EQ(ReadAll(target, 3), "old");
-    ASSERT_TRUE(target.WriteExact("XY", 2));
+    ASSERT_TRUE(target.WriteFully("XY", 2));
 
-    ASSERT_TRUE(target.CopyFromFile(&source, true)) << target.LastError();
+    ASSERT_TRUE(target.CopyContentsFrom(&source, true)) << target.LastError();
     EXPECT_EQ(target.SeekTo(0), 0u);
     EXPECT_EQ(ReadAll(target, 100), "fresh");
     ASSERT_TRUE(target.Close());
@@ -310,21 +310,21 @@ TEST_F(ComFileTest, CopyFromPathHonoursOverwrite) {
     WriteFileBytes(folder / "target.bin", "target");
     ComFile target((folder / "target.bin").c_str());
     ComString source((folder / "source.bin").c_str());
-    EXPECT_FALSE(target.CopyFromPath(&source, false));
+    EXPECT_FALSE(target.CopyContentsFrom(&source, false));
     EXPECT_EQ(target.LastError(), static_cast<std::uint32_t>(ERROR_FILE_EXISTS));
     EXPECT_EQ(ReadFileBytes(folder / "target.bin"), "target");
-    EXPECT_TRUE(target.CopyFromPath(&source, true));
+    EXPECT_TRUE(target.CopyContentsFrom(&source, true));
     EXPECT_EQ(ReadFileBytes(folder / "target.bin"), "source");
 }
 
 TEST_F(ComFileTest, ErrorTextComesFromTheSystemAndIsEmptyForTheFilesOwnValues) {
     ComFile file((folder / "missing.bin").c_str());
     EXPECT_EQ(file.GetErrorText()->Length(), 0u);
-    EXPECT_FALSE(file.Open(FileAccessRead, OpenExisting, 0));
+    EXPECT_FALSE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_GT(file.GetErrorText()->Length(), 0u);
     WriteFileBytes(folder / "there.bin", "x");
     ComFile there((folder / "there.bin").c_str());
-    ASSERT_TRUE(there.Open(FileAccessRead, OpenAlways, 0));
+    ASSERT_TRUE(there.OpenFile(FileAccessRead, OpenAlways, 0));
     EXPECT_EQ(there.LastError(), static_cast<std::uint32_t>(FileErrorExisted));
     EXPECT_EQ(there.GetErrorText()->Length(), 0u);
 }
@@ -341,26 +341,26 @@ INSTANTIATE_TEST_SUITE_P(Branches, BothBranchesTest, ::testing::Bool(), FormName
 
 TEST_P(BothBranchesTest, OpenWriteReadExistsRenameCopyRemove) {
     ComFile file((folder / "a.bin").c_str());
-    EXPECT_FALSE(file.Exists());
+    EXPECT_FALSE(file.FileExists());
     EXPECT_EQ(file.LastError(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
-    ASSERT_TRUE(file.Open(FileAccessRead | FileAccessWrite, CreateNew, 0));
-    ASSERT_TRUE(file.WriteExact("hello", 5));
-    EXPECT_TRUE(file.Exists());
+    ASSERT_TRUE(file.OpenFile(FileAccessRead | FileAccessWrite, CreateNew, 0));
+    ASSERT_TRUE(file.WriteFully("hello", 5));
+    EXPECT_TRUE(file.FileExists());
 
     ComString renamed((folder / "b.bin").c_str());
-    ASSERT_TRUE(file.Rename(&renamed));
+    ASSERT_TRUE(file.RenameTo(&renamed));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_STREQ(file.GetPathChars(), (folder / "b.bin").c_str());
     EXPECT_EQ(ReadFileBytes(folder / "b.bin"), "hello");
     EXPECT_FALSE(PathExists(folder / "a.bin"));
 
     ComFile copy((folder / "c.bin").c_str());
-    ASSERT_TRUE(copy.CopyFromFile(&file, false));
+    ASSERT_TRUE(copy.CopyContentsFrom(&file, false));
     EXPECT_EQ(ReadFileBytes(folder / "c.bin"), "hello");
 
-    ASSERT_TRUE(copy.Remove());
+    ASSERT_TRUE(copy.RemoveFile());
     EXPECT_FALSE(PathExists(folder / "c.bin"));
-    EXPECT_FALSE(copy.Remove());
+    EXPECT_FALSE(copy.RemoveFile());
     EXPECT_EQ(copy.LastError(), static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
 }
 
@@ -368,9 +368,9 @@ TEST_P(BothBranchesTest, AFailedRenameKeepsThePathThatStillNamesTheFile) {
     WriteFileBytes(folder / "a.bin", "a");
     ComFile file((folder / "a.bin").c_str());
     ComString unreachable((folder / "no such folder\\b.bin").c_str());
-    EXPECT_FALSE(file.Rename(&unreachable));
+    EXPECT_FALSE(file.RenameTo(&unreachable));
     EXPECT_STREQ(file.GetPathChars(), (folder / "a.bin").c_str());
-    EXPECT_TRUE(file.Exists());
+    EXPECT_TRUE(file.FileExists());
 }
 
 // In the ANSI branch a character the code page lacks would become a space:
@@ -389,26 +389,116 @@ TEST_P(BothBranchesTest, PathsThatDoNotConvertWholeFailTheCall) {
     ComString elsewhere((folder / "moved").c_str());
     for (ComString& path : paths) {
         ComFile file(&path);
-        EXPECT_FALSE(file.Rename(&elsewhere));
+        EXPECT_FALSE(file.RenameTo(&elsewhere));
         EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
-        EXPECT_FALSE(file.Remove());
-        EXPECT_FALSE(file.Exists());
-        EXPECT_FALSE(file.Open(FileAccessWrite, CreateAlways, 0));
+        EXPECT_FALSE(file.RemoveFile());
+        EXPECT_FALSE(file.FileExists());
+        EXPECT_FALSE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
         EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
         ComFile target(&elsewhere);
-        EXPECT_FALSE(target.CopyFromPath(&path, true));
+        EXPECT_FALSE(target.CopyContentsFrom(&path, true));
         EXPECT_EQ(target.LastError(), kErrorPathNotConvertible);
     }
     EXPECT_EQ(ReadFileBytes(folder / "dir\\inner.bin"), "inner");
     EXPECT_FALSE(PathExists(folder / "moved"));
 }
 
+// Characters beyond U+FFFF: the wide calls get them as surrogate pairs, so
+// each names a file of its own; the ANSI code page holds none of them, so the
+// ANSI branch refuses the path. Neither reaches victim.txt, the parent
+// folder or a file named by the low 16 bits of the code point.
+TEST_P(BothBranchesTest, CharactersBeyondFFFFNameTheirOwnFileOrNone) {
+    const bool ansi = GetParam();
+    WriteFileBytes(folder / "victim.txt", "victim");
+    CreateDirectoryW(Wide(folder / "sub").c_str(), nullptr);
+    const char kCjkExtensionB[] = "\xF0\xA0\x80\x80";     // U+20000, low bits 0x0000
+    const char kBackslashBeyond[] = "\xF0\x90\x81\x9C";  // U+1005C, low bits '\'
+    const char kGrinningFace[] = "\xF0\x9F\x98\x80";     // U+1F600
+    const std::string names[] = {
+        std::string("victim.txt") + kCjkExtensionB + ".bak",
+        std::string("sub") + kBackslashBeyond + ".." + kBackslashBeyond + "escaped.bin",
+        std::string(kGrinningFace) + ".bin",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ComFile file((folder / name).c_str());
+        EXPECT_FALSE(file.RemoveFile());
+        EXPECT_EQ(file.LastError(), ansi ? kErrorPathNotConvertible
+                                         : static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(file.OpenFile(FileAccessWrite, CreateAlways, 0), !ansi);
+        if (ansi) {
+            EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+            continue;
+        }
+        ASSERT_TRUE(file.WriteFully("new", 3));
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(ReadFileBytes(folder / name), "new");
+        ASSERT_TRUE(file.RemoveFile());
+        EXPECT_FALSE(PathExists(folder / name));
+    }
+    EXPECT_EQ(ReadFileBytes(folder / "victim.txt"), "victim");
+    EXPECT_FALSE(PathExists(folder / "escaped.bin"));
+    EXPECT_FALSE(PathExists(folder / "\xEF\x98\x80.bin"));  // U+F600
+}
+
+// Text that is no sequence of Unicode scalar values never reaches the
+// system, in either branch: a five-byte form would otherwise end the name
+// where it starts, a surrogate spelt in UTF-8 would name a lone unit.
+TEST_P(BothBranchesTest, NamesThatAreNoScalarValuesAreRefused) {
+    WriteFileBytes(folder / "cut", "cut");
+    const std::string names[] = {
+        "cut\xF8\x88\x80\x80\x80",
+        "cut\xFC\x84\x80\x80\x80\x80",
+        "cut\xED\xA0\x80",
+        "cut\xED\xA0\xBD\xED\xB8\x80",
+        "cut\xF4\x90\x80\x80",
+    };
+    ComString elsewhere((folder / "moved").c_str());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ComFile file((folder / name).c_str());
+        EXPECT_FALSE(file.FileExists());
+        EXPECT_FALSE(file.RemoveFile());
+        EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+        EXPECT_FALSE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
+        EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+        EXPECT_FALSE(file.RenameTo(&elsewhere));
+        EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+    }
+    EXPECT_EQ(ReadFileBytes(folder / "cut"), "cut");
+    EXPECT_FALSE(PathExists(folder / "moved"));
+}
+
+TEST(ComFileWidePaths, EmojiNamesRoundTripThroughOpenExistsAndRename) {
+    ScratchFolder folder;
+    const std::string first = folder / "\xF0\x9F\x98\x80.txt";
+    const std::string second = folder / "\xF0\x9F\x8E\x89\xF0\x9F\x98\x80.txt";
+    ComFile file(first.c_str());
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateNew, 0));
+    ASSERT_TRUE(file.WriteFully("party", 5));
+    ASSERT_TRUE(file.Close());
+    EXPECT_TRUE(file.FileExists());
+    // The system holds the name as the pair itself.
+    EXPECT_NE(GetFileAttributesW((Wide(folder.Path()) + L"\\\xD83D\xDE00.txt").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+
+    ComString renamed(second.c_str());
+    ASSERT_TRUE(file.RenameTo(&renamed));
+    EXPECT_STREQ(file.GetPathChars(), second.c_str());
+    EXPECT_TRUE(file.FileExists());
+    EXPECT_FALSE(PathExists(first));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
+    char text[5] = {};
+    EXPECT_TRUE(file.ReadFully(text, 5));
+    EXPECT_EQ(std::string(text, 5), "party");
+}
+
 TEST(ComFileWidePaths, CharactersOutsideTheCodePageWorkThroughTheWideCalls) {
     ScratchFolder folder;
     const std::string name = folder / "\xE3\x81\x82.bin";
     ComFile file(name.c_str());
-    ASSERT_TRUE(file.Open(FileAccessWrite, CreateNew, 0));
-    ASSERT_TRUE(file.WriteExact("kana", 4));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateNew, 0));
+    ASSERT_TRUE(file.WriteFully("kana", 4));
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadFileBytes(name), "kana");
 }
@@ -421,13 +511,13 @@ TEST(ComFilePaths, PathsAreSetAndCopiedWithoutTouchingTheOpenState) {
     ComString text("C:\\x.txt");
     ComFile file(&text);
     EXPECT_STREQ(file.GetPathChars(), "C:\\x.txt");
-    file.SetPathChars(nullptr);
+    file.AssignPath(static_cast<KPString*>(nullptr));
     EXPECT_STREQ(file.GetPathChars(), "C:\\x.txt");
-    file.SetPathChars("C:\\y.txt");
+    file.AssignPath("C:\\y.txt");
     ComString out;
     file.CopyPath(&out);
     EXPECT_EQ(out.Text(), "C:\\y.txt");
-    file.SetPath(file.GetPathString());
+    file.AssignPath(file.GetPathString());
     EXPECT_STREQ(file.GetPathChars(), "C:\\y.txt");
     EXPECT_FALSE(file.IsOpen());
 }

@@ -44,17 +44,17 @@ TEST(WideDirectoryEntryPoints, TheLibrarysTableHasEveryEntryAndThe9xFamilyNone) 
     EXPECT_NE(table.createDirectoryW, nullptr);
     EXPECT_NE(table.removeDirectoryW, nullptr);
     EXPECT_NE(table.getWindowsDirectoryW, nullptr);
-    // Found because the shell loader, built just before, loaded shell32.
-    EXPECT_NE(table.shGetFolderPathW, nullptr);
-    const auto before = table.shGetFolderPathW;
+    // Asking for it loads the shell library when it is not loaded yet.
+    const auto before = WideDirectoryEntryPoints::FolderPathEntry();
+    EXPECT_NE(before, nullptr);
     {
         WideDirectoryEntryPoints windows98(kWindows98);
         const DirectoryEntryTable& nineX = WideDirectoryEntryPoints::Table();
         EXPECT_EQ(nineX.findFirstFileW, nullptr);
         EXPECT_EQ(nineX.createDirectoryW, nullptr);
-        EXPECT_EQ(nineX.shGetFolderPathW, nullptr);
+        EXPECT_EQ(WideDirectoryEntryPoints::FolderPathEntry(), nullptr);
     }
-    EXPECT_EQ(WideDirectoryEntryPoints::Table().shGetFolderPathW, before);
+    EXPECT_EQ(WideDirectoryEntryPoints::FolderPathEntry(), before);
 }
 
 // Every test runs with the wide calls and as the 9x family, where both
@@ -203,6 +203,40 @@ TEST_P(Directories, CollectFilesDepthFirstWithTheTopLevelOnRequest) {
     EXPECT_EQ(std::string(listing.Pattern().Text().c_str()), "*.txt");
 }
 
+// The fixture's walk tree (make-test-prefix.sh), whose links show as
+// directories with the reparse-point attribute:
+//   top\a: a.txt, up -> top          top\b: b.txt
+//   top\c: tob -> top\b              top\dangling -> nothing
+//   top\out -> outside               outside: o.txt, back -> top
+// Links are followed, each directory entered once: the loops end and b.txt
+// is not reported again through its sibling's link.
+TEST_P(Directories, CollectFilesEntersEachDirectoryOnceThroughLinks) {
+    const char* fixtures = std::getenv("KP_FS_FIXTURES");
+    if (fixtures == nullptr) {
+        GTEST_SKIP() << "run through ctest, which makes the link fixtures";
+    }
+    const std::string top = std::string(fixtures) + "\\walk\\top";
+    ASSERT_NE(GetFileAttributesW(Wide(top + "\\a\\up").c_str()) & FILE_ATTRIBUTE_REPARSE_POINT, 0u);
+    DirectoryListing listing(Path(top), false, false, false);
+    NameList paths;
+    ASSERT_TRUE(listing.CollectFiles(Path(top), &paths, true));
+    EXPECT_EQ(Texts(paths), (std::vector<std::string>{top + "\\a\\a.txt", top + "\\b\\b.txt",
+                                                      top + "\\out\\o.txt"}));
+
+    // Started inside a loop, the walk still ends where it began.
+    paths.clear();
+    ASSERT_TRUE(listing.CollectFiles(Path(top + "\\a\\up"), &paths, false));
+    EXPECT_EQ(Texts(paths), (std::vector<std::string>{top + "\\a\\up\\a\\a.txt",
+                                                      top + "\\a\\up\\b\\b.txt",
+                                                      top + "\\a\\up\\out\\o.txt"}));
+
+    // The links themselves are listed as the directories they show as.
+    listing.SetDirectory(Path(top), false);
+    NameList directories;
+    ASSERT_TRUE(listing.ListSubdirectoryNames(&directories, 0));
+    EXPECT_EQ(Texts(directories), (std::vector<std::string>{"a", "b", "c", "out"}));
+}
+
 TEST_P(Directories, CreateDirectoryPathMakesWhatIsMissing) {
     MakeFolder(scratch_ / "a");
     ASSERT_TRUE(CreateDirectoryPath(Path(scratch_ / "a\\b\\c")));
@@ -284,11 +318,61 @@ TEST_P(Directories, RemoveDirectoryTreeNeverFollowsADirectoryLink) {
     EXPECT_EQ(ReadFileBytes(kept), "keep\n");
 }
 
+// A scratch folder's teardown removes a link inside it as a link: the
+// folder it leads to keeps its file.
+TEST(ScratchFolderTeardown, NeverGoesThroughADirectoryLink) {
+    const char* fixtures = std::getenv("KP_FS_FIXTURES");
+    if (fixtures == nullptr) {
+        GTEST_SKIP() << "run through ctest, which makes the link fixtures";
+    }
+    const std::string teardown = std::string(fixtures) + "\\teardown";
+    ASSERT_TRUE(PathExists(teardown + "\\scratch\\link\\keep.txt"));
+    RemoveFolderTree(teardown + "\\scratch");
+    EXPECT_FALSE(PathExists(teardown + "\\scratch\\sub"));
+    EXPECT_EQ(ReadFileBytes(teardown + "\\kept\\keep.txt"), "keep\n");
+}
+
 TEST_P(Directories, MoveDirectoryMovesTheWholeTree) {
     MakeTree();
     EXPECT_TRUE(MoveDirectory(Path(scratch_ / "s"), Path(scratch_ / "moved")));
     EXPECT_TRUE(PathExists(scratch_ / "moved\\t\\d.txt"));
     EXPECT_FALSE(MoveDirectory(Path(scratch_ / "s"), Path(scratch_ / "again")));
+}
+
+// A name beyond U+FFFF goes to the wide calls as a surrogate pair and comes
+// back from a listing as the same four bytes; the ANSI forms cannot hold it
+// and make nothing.
+TEST_P(Directories, NamesBeyondFFFFRoundTripThroughListingsAndDirectoryOperations) {
+    const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600
+    const std::string top = scratch_ / emoji;
+    const std::string nested = top + "\\" + emoji + "\\x";
+    const std::string moved = scratch_ / ("moved" + emoji);
+    if (GetParam()) {
+        EXPECT_FALSE(CreateDirectoryPath(Path(nested)));
+        EXPECT_FALSE(PathExists(top));
+        EXPECT_FALSE(PathExists(scratch_ / "\xEF\x98\x80"));  // U+F600
+        return;
+    }
+    ASSERT_TRUE(CreateDirectoryPath(Path(nested)));
+    EXPECT_TRUE(DirectoryExists(Path(nested)));
+    EXPECT_NE(GetFileAttributesW((Wide(scratch_.Path()) + L"\\\xD83D\xDE00").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    WriteFileBytes(top + "\\" + emoji + ".txt", "e");
+
+    DirectoryListing listing(Path(top), false, false, false);
+    NameList names;
+    ASSERT_TRUE(listing.ListNames(&names, ListFiles | ListDirectories));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{emoji, emoji + ".txt"}));
+    FindState* state = FindFirstEntry(Path(top + "\\*.txt"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::string(state->name.Text().c_str()), emoji + ".txt");
+    CloseFind(state);
+
+    ASSERT_TRUE(MoveDirectory(Path(top), Path(moved)));
+    EXPECT_TRUE(PathExists(moved + "\\" + emoji + ".txt"));
+    EXPECT_FALSE(DirectoryExists(Path(top)));
+    ASSERT_TRUE(RemoveDirectoryTree(Path(moved), true));
+    EXPECT_FALSE(PathExists(moved));
 }
 
 }  // namespace

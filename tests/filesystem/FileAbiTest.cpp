@@ -214,6 +214,13 @@ TEST(FileAbi, TheTextFilesOpenSlotPassesTheMarkAndItsDestructorSlotEndsIt) {
     RawFile text{NewComTextFile(path.c_str())};
     ASSERT_TRUE(text.Open(1, 2, 1));
     EXPECT_EQ(text.GetPosition(), 2u);
+    // However far the text file reads ahead, it reports the buffers a file
+    // has after construction.
+    std::uint32_t read = 0;
+    std::uint32_t write = 0;
+    text.GetBufferSizes(&read, &write);
+    EXPECT_EQ(read, 512u);
+    EXPECT_EQ(write, 512u);
     g_lastDeleted = nullptr;
     EXPECT_EQ(text.Destroy(1), text.self);
     EXPECT_EQ(g_lastDeleted, text.self);

@@ -254,16 +254,16 @@ bool Flushes(const Step& step) {
 Observation Apply(ComFile& file, const Step& step) {
     Observation seen{0, step.count, 0, 0, {}};
     switch (step.operation) {
-        case Operation::kOpen: seen.answer = file.Open(step.access, step.creation, kShareAll); break;
+        case Operation::kOpen: seen.answer = file.OpenFile(step.access, step.creation, kShareAll); break;
         case Operation::kClose: seen.answer = file.Close(); break;
         case Operation::kRead:
         case Operation::kReadExact: {
             std::string bytes(step.count, '\0');
             if (step.operation == Operation::kRead) {
-                seen.answer = file.Read(&bytes[0], &seen.count);
+                seen.answer = file.ReadSome(&bytes[0], &seen.count);
                 bytes.resize(seen.answer ? seen.count : 0);
             } else {
-                seen.answer = file.ReadExact(&bytes[0], step.count);
+                seen.answer = file.ReadFully(&bytes[0], step.count);
                 bytes.resize(seen.answer ? step.count : 0);
             }
             seen.bytes = bytes;
@@ -271,10 +271,10 @@ Observation Apply(ComFile& file, const Step& step) {
         }
         case Operation::kWrite:
             seen.count = static_cast<std::uint32_t>(step.data.size());
-            seen.answer = file.Write(step.data.data(), &seen.count);
+            seen.answer = file.WriteSome(step.data.data(), &seen.count);
             break;
         case Operation::kWriteExact:
-            seen.answer = file.WriteExact(step.data.data(), static_cast<std::uint32_t>(step.data.size()));
+            seen.answer = file.WriteFully(step.data.data(), static_cast<std::uint32_t>(step.data.size()));
             break;
         case Operation::kSeek: seen.answer = file.Seek(step.offset, step.origin); break;
         case Operation::kSeekToBegin: seen.answer = file.SeekToBegin(); break;
@@ -284,7 +284,7 @@ Observation Apply(ComFile& file, const Step& step) {
         case Operation::kSetLength: seen.answer = file.SetLength(step.offset + 3000); break;
         case Operation::kFlush: seen.answer = file.Flush(); break;
         case Operation::kSetBufferSizes:
-            seen.answer = file.SetBufferSizes(step.readCapacity, step.writeCapacity);
+            seen.answer = file.ChangeBufferSizes(step.readCapacity, step.writeCapacity);
             break;
         case Operation::kCount: break;
     }
@@ -345,7 +345,7 @@ std::vector<Observation> RunSequence(const Sequence& sequence, const std::string
     }
     FileModel model(sequence.exists, sequence.initial);
     ComFile file(path.c_str());
-    file.SetBufferSizes(capacities.read, capacities.write);
+    file.ChangeBufferSizes(capacities.read, capacities.write);
     std::vector<Observation> observations;
     for (std::size_t i = 0; i < sequence.steps.size(); ++i) {
         const Step& step = sequence.steps[i];

@@ -4,7 +4,12 @@
 
 namespace {
 
-void RemoveTree(const std::wstring& folder) {
+HANDLE OpenForWriting(const std::string& path, DWORD creation) {
+    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, creation, 0, nullptr);
+}
+
+void RemoveWideTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
@@ -14,8 +19,13 @@ void RemoveTree(const std::wstring& folder) {
                 continue;
             }
             const std::wstring path = folder + L"\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
+            const DWORD attributes = found.dwFileAttributes;
+            if ((attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                // A link: going through it would empty the folder it leads to.
+                RemoveDirectoryW(path.c_str());
+            } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveWideTree(path);
             } else {
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(path.c_str());
@@ -24,11 +34,6 @@ void RemoveTree(const std::wstring& folder) {
         FindClose(search);
     }
     RemoveDirectoryW(folder.c_str());
-}
-
-HANDLE OpenForWriting(const std::string& path, DWORD creation) {
-    return CreateFileW(Wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, creation, 0, nullptr);
 }
 
 }  // namespace
@@ -51,7 +56,11 @@ ScratchFolder::ScratchFolder() {
 }
 
 ScratchFolder::~ScratchFolder() {
-    RemoveTree(Wide(path_));
+    RemoveFolderTree(path_);
+}
+
+void RemoveFolderTree(const std::string& folder) {
+    RemoveWideTree(Wide(folder));
 }
 
 std::string ReadFileBytes(const std::string& path) {

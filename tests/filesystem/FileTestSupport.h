@@ -31,6 +31,10 @@ private:
 
 std::wstring Wide(const std::string& utf8);
 
+// Removes the folder with everything in it, as a scratch folder's teardown
+// does. A directory link inside is removed as a link, never gone through.
+void RemoveFolderTree(const std::string& folder);
+
 // The file's bytes, read through a handle of the test's own; empty when the
 // file cannot be read.
 std::string ReadFileBytes(const std::string& path);

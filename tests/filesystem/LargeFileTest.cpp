@@ -17,7 +17,7 @@ class LargeFileTest : public ::testing::Test {
 protected:
     void OpenSparse(std::uint64_t length) {
         MakeSparseFile(path, length);
-        ASSERT_TRUE(file.Open(FileAccessRead | FileAccessWrite, OpenExisting, FileShareWrite));
+        ASSERT_TRUE(file.OpenFile(FileAccessRead | FileAccessWrite, OpenExisting, FileShareWrite));
     }
     // Moves to a position above 2 GB, which the signed SeekTo cannot name.
     std::uint32_t MoveTo(std::uint32_t position) {
@@ -27,7 +27,7 @@ protected:
     std::string ReadAt(std::uint32_t position, std::uint32_t count) {
         EXPECT_EQ(MoveTo(position), position);
         std::string bytes(count, '\0');
-        EXPECT_TRUE(file.Read(&bytes[0], &count));
+        EXPECT_TRUE(file.ReadSome(&bytes[0], &count));
         bytes.resize(count);
         return bytes;
     }
@@ -48,7 +48,7 @@ TEST_F(LargeFileTest, AThreeGigabyteFileIsReadAndWrittenAboveTwoGigabytes) {
 
     const std::uint32_t middle = static_cast<std::uint32_t>(2 * kGigabyte + 10);
     EXPECT_EQ(MoveTo(middle), middle);
-    ASSERT_TRUE(file.WriteExact("mid", 3));
+    ASSERT_TRUE(file.WriteFully("mid", 3));
     EXPECT_EQ(file.GetPosition(), middle + 3);
     EXPECT_EQ(ReadAt(middle - 1, 5), std::string("\0mid\0", 5));
     ASSERT_TRUE(file.Close());
@@ -83,7 +83,7 @@ TEST_F(LargeFileTest, ReadsAndWritesStopBelowFourGigabytes) {
 
     EXPECT_EQ(MoveTo(nearEnd), nearEnd);
     std::uint32_t count = 6;
-    EXPECT_FALSE(file.Write("ABCDEF", &count));
+    EXPECT_FALSE(file.WriteSome("ABCDEF", &count));
     EXPECT_EQ(count, 4u);
     EXPECT_EQ(file.LastError(), kErrorTooLarge);
     ASSERT_TRUE(file.Flush());

@@ -127,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(Branches, ShortcutOpenTest, ::testing::Bool(), FormName
 
 TEST_P(ShortcutOpenTest, OpeningAShortcutOpensItsTarget) {
     ComFile file(link.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead | FileAccessWrite, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead | FileAccessWrite, OpenExisting, 0));
     char bytes[7] = {};
-    ASSERT_TRUE(file.ReadExact(bytes, 6));
+    ASSERT_TRUE(file.ReadFully(bytes, 6));
     EXPECT_STREQ(bytes, "target");
     ASSERT_TRUE(file.Close());
-    ASSERT_TRUE(file.Open(FileAccessWrite, CreateAlways, 0));
-    ASSERT_TRUE(file.WriteExact("new", 3));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
+    ASSERT_TRUE(file.WriteFully("new", 3));
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadFileBytes(target), "new");
     EXPECT_EQ(ResolvedA(link), target);
@@ -142,11 +142,11 @@ TEST_P(ShortcutOpenTest, OpeningAShortcutOpensItsTarget) {
 TEST_P(ShortcutOpenTest, AnUnresolvableShortcutIsOpenedItselfButNeverTruncated) {
     ComFile file(broken.c_str());
     for (std::uint32_t creation : {CreateAlways, TruncateExisting}) {
-        EXPECT_FALSE(file.Open(FileAccessWrite, creation, 0));
+        EXPECT_FALSE(file.OpenFile(FileAccessWrite, creation, 0));
         EXPECT_EQ(file.LastError(), kErrorUnresolved);
     }
     EXPECT_EQ(ReadFileBytes(broken), "no shortcut in here");
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.GetLength(), 19u);
 }
 
@@ -165,9 +165,9 @@ TEST(ShortcutLongTarget, TheAnsiBranchNeverOpensACutTarget) {
 
     WideFileEntryPoints windows98(kWindows98);
     ComFile file(link.c_str());
-    EXPECT_FALSE(file.Open(FileAccessWrite, CreateAlways, 0));
+    EXPECT_FALSE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
     EXPECT_EQ(file.LastError(), kErrorUnresolved);
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.GetLength(), linkBytes.size());
     EXPECT_TRUE(file.Close());
     EXPECT_EQ(ReadFileBytes(link), linkBytes);

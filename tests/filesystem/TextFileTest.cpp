@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,7 @@ protected:
     Lines ReadLines(const std::string& bytes, std::int32_t readCapacity = -1) {
         WriteFileBytes(path, bytes);
         ComTextFile file(path.c_str());
-        file.SetBufferSizes(readCapacity, -1);
+        file.ChangeBufferSizes(readCapacity, -1);
         return ReadRemainingLines(file);
     }
     Lines ReadRemainingLines(ComTextFile& file) {
@@ -66,12 +67,96 @@ TEST_F(TextFileTest, EveryLineEndConventionEndsALine) {
     }
 }
 
+// The lines of byte text as the rules give them: CR, LF, CR LF and LF CR
+// end a line; text after the last line end is a line of its own.
+Lines SplitLines(const std::string& text) {
+    Lines lines;
+    std::string line;
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i++];
+        if (c != '\r' && c != '\n') {
+            line += c;
+            continue;
+        }
+        if (i < text.size() && (text[i] == '\r' || text[i] == '\n') && text[i] != c) {
+            ++i;
+        }
+        lines.push_back(line);
+        line.clear();
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Where the reader's loads of the file end, a line is cut: between a CR
+// and its LF, between an LF and its CR, just behind a lone CR, or inside
+// the line.
+struct Cut {
+    char before;
+    char after;
+};
+const Cut kCuts[] = {{'\r', '\n'}, {'\n', '\r'}, {'\r', 'y'}, {'y', 'y'}};
+
+// About 300 KB of lines of every ending, cut at every 4096th byte.
+std::string LinesCutEverywhere(Cut cut) {
+    const char* const ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r", "\n\n"};
+    std::string text;
+    std::uint32_t seed = 7;
+    while (text.size() < 300000) {
+        seed = seed * 1103515245u + 12345u;
+        text.append((seed >> 16) % 300, static_cast<char>('a' + (seed >> 8) % 26));
+        text += ends[(seed >> 4) % 6];
+    }
+    for (std::size_t at = 4096; at < text.size(); at += 4096) {
+        text[at - 1] = cut.before;
+        text[at] = cut.after;
+    }
+    return text;
+}
+
+// Where two long lists of lines part, for a message shorter than the lists.
+std::size_t FirstDifference(const Lines& a, const Lines& b) {
+    const std::size_t common = std::min(a.size(), b.size());
+    return std::mismatch(a.begin(), a.begin() + common, b.begin()).first - a.begin();
+}
+
+TEST_F(TextFileTest, LinesCutByTheBuffersLoadsAreReadWhole) {
+    for (const Cut& cut : kCuts) {
+        const std::string text = LinesCutEverywhere(cut);
+        const Lines expected = SplitLines(text);
+        for (std::int32_t readCapacity : {-1, 0, 4, 4096, 100000}) {
+            const Lines lines = ReadLines(text, readCapacity);
+            EXPECT_TRUE(lines == expected)
+                << "read buffer " << readCapacity << ", cut " << int(cut.before) << " "
+                << int(cut.after) << ": first difference at line " << FirstDifference(lines, expected);
+        }
+        // UTF-16 text behind a mark and one byte more, read from that byte
+        // on: every load then ends inside a unit.
+        std::string units("\xFF\xFE" "x");
+        for (char c : text) {
+            units += c;
+            units += '\0';
+        }
+        WriteFileBytes(path, units);
+        ComTextFile file(path.c_str());
+        ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, FileShareRead));
+        ASSERT_EQ(file.Encoding(), TextEncodingUtf16);
+        ASSERT_EQ(file.SeekTo(3), 3u);
+        const Lines lines = ReadRemainingLines(file);
+        EXPECT_TRUE(lines == expected) << "UTF-16, cut " << int(cut.before) << " " << int(cut.after)
+                                       << ": first difference at line "
+                                       << FirstDifference(lines, expected);
+    }
+}
+
 TEST_F(TextFileTest, UnitsWithAMarkOfEitherOrderAreReadAsLittleEndianUtf8Lines) {
     const std::string text("a\0\xE9\0\r\0\n\0b\0", 10);
     for (const std::string mark : {"\xFF\xFE", "\xFE\xFF"}) {
         WriteFileBytes(path, mark + text);
         ComTextFile file(path.c_str());
-        ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, FileShareRead));
+        ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, FileShareRead));
         EXPECT_EQ(file.Encoding(), TextEncodingUtf16);
         EXPECT_TRUE(file.HasByteOrderMark());
         EXPECT_EQ(file.GetPosition(), 2u);
@@ -87,7 +172,7 @@ TEST_F(TextFileTest, AnOddLastByteOfUnitsIsNoCharacter) {
 TEST_F(TextFileTest, WithoutAMarkTheFileStaysBytesFromItsStart) {
     WriteFileBytes(path, "ab\r\ncd");
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.Encoding(), TextEncodingBytes);
     EXPECT_FALSE(file.HasByteOrderMark());
     EXPECT_EQ(file.GetPosition(), 0u);
@@ -96,13 +181,13 @@ TEST_F(TextFileTest, WithoutAMarkTheFileStaysBytesFromItsStart) {
 TEST_F(TextFileTest, ASecondOpenMidFileKeepsThePositionAndTheEncoding) {
     WriteFileBytes(path, "\xFF\xFE" "ab\r\ncd");
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     file.SetEncoding(TextEncodingBytes);
     EXPECT_EQ(file.GetPosition(), 2u);
     ComString line;
     ASSERT_TRUE(file.ReadLine(&line));
     EXPECT_EQ(line.Text(), "ab");
-    EXPECT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    EXPECT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.Encoding(), TextEncodingBytes);
     ASSERT_TRUE(file.ReadLine(&line));
     EXPECT_EQ(line.Text(), "cd");
@@ -110,7 +195,7 @@ TEST_F(TextFileTest, ASecondOpenMidFileKeepsThePositionAndTheEncoding) {
 
 TEST_F(TextFileTest, LinesAreWrittenWithCrLfInTheFilesEncoding) {
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessWrite, CreateAlways, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
     ASSERT_TRUE(file.WriteLine("ab", 2));
     ComString text("cd");
     ASSERT_TRUE(file.WriteStringLine(&text));
@@ -125,7 +210,7 @@ TEST_F(TextFileTest, LinesAreWrittenWithCrLfInTheFilesEncoding) {
 TEST_F(TextFileTest, AFailedWriteLeavesNoLineEnd) {
     WriteFileBytes(path, "abc");
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_FALSE(file.WriteLine("x", 1));
     EXPECT_FALSE(file.WriteFormattedLine("%d", 5));
     ASSERT_TRUE(file.Close());
@@ -136,13 +221,13 @@ TEST_F(TextFileTest, FormattedLinesOfAnyLengthAreWrittenWhole) {
     for (std::size_t length : {1023u, 1024u, 1025u, 65536u, 65537u, 200000u}) {
         const std::string text(length, 'f');
         ComTextFile file(path.c_str());
-        ASSERT_TRUE(file.Open(FileAccessWrite, CreateAlways, 0));
+        ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
         EXPECT_TRUE(file.WriteFormattedLine("%s", text.c_str())) << length;
         ASSERT_TRUE(file.Close());
         EXPECT_EQ(ReadFileBytes(path), text + "\r\n") << length;
     }
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessWrite, CreateAlways, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
     EXPECT_TRUE(file.WriteFormattedLine("%d-%s-%04x", 42, "x", 255u));
     ASSERT_TRUE(file.Close());
     EXPECT_EQ(ReadFileBytes(path), "42-x-00ff\r\n");
@@ -176,7 +261,7 @@ TEST_F(TextFileTest, CountLinesToNamesTheLineOfThePosition) {
     ComTextFile file(path.c_str());
     EXPECT_EQ(file.CountLinesTo(), 0xFFFFFFFFu);
     EXPECT_EQ(file.SkipLines(1), 0xFFFFFFFFu);
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     struct Case {
         std::int32_t position;
         std::uint32_t line;
@@ -191,7 +276,7 @@ TEST_F(TextFileTest, CountLinesToNamesTheLineOfThePosition) {
 TEST_F(TextFileTest, SkipLinesStandsBehindTheTargetLineOrStaysPut) {
     WriteFileBytes(path, "\xFF\xFE" + std::string("1\0\n\0" "2\0\n\0" "3\0", 10));
     ComTextFile file(path.c_str());
-    ASSERT_TRUE(file.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(file.SkipLines(1), 2u);  // the first line counts as the current one
     EXPECT_EQ(file.GetPosition(), 10u);
     ComString line;
@@ -203,7 +288,7 @@ TEST_F(TextFileTest, SkipLinesStandsBehindTheTargetLineOrStaysPut) {
 
     WriteFileBytes(folder / "empty.txt", "");
     ComTextFile empty((folder / "empty.txt").c_str());
-    ASSERT_TRUE(empty.Open(FileAccessRead, OpenExisting, 0));
+    ASSERT_TRUE(empty.OpenFile(FileAccessRead, OpenExisting, 0));
     EXPECT_EQ(empty.CountLinesTo(), 0u);
 }
 

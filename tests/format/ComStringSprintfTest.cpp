@@ -20,13 +20,13 @@ TEST(ComStringSprintf, ReplacesTheTextAndReturnsTheString) {
 TEST(ComStringSprintf, MayFormatItsOwnText) {
     ComString text("a text long enough to be kept on the heap by the string");
     const std::string before(text.CStr());
-    text.Sprintf("[%s] %-4.2s|", text.CStr(), text.CStr());
+    text.Format("[%s] %-4.2s|", text.CStr(), text.CStr());
     EXPECT_EQ("[" + before + "] a   |", std::string(text.CStr(), text.Length()));
 }
 
 TEST(ComStringSprintf, TextTooLongForAStringIsTheLengthErrorAndKeepsTheText) {
     ComString text("previous");
-    EXPECT_THROW(text.Sprintf("%.2147483647e", 1.0), std::length_error);
+    EXPECT_THROW(text.Format("%.2147483647e", 1.0), std::length_error);
     EXPECT_EQ("previous", std::string(text.CStr(), text.Length()));
 }
 

@@ -17,8 +17,6 @@ using refhost::StreamItem;
 
 constexpr std::uint8_t kType = ComMessage::kTypeBit;
 constexpr std::uint8_t kData1 = ComMessage::kData1Bit;
-constexpr std::uint8_t kData2 = ComMessage::kData2Bit;
-constexpr std::uint8_t kData3 = ComMessage::kData3Bit;
 constexpr std::uint8_t kData4 = ComMessage::kData4Bit;
 constexpr std::uint8_t kAttachment = ComMessage::kAttachmentBit;
 constexpr std::uint8_t kText = ComMessage::kTextBit;

@@ -106,21 +106,21 @@ TEST(ComStringCounting, QueryInterfaceAnswersOnlyItsOwnIds) {
 
 TEST(ComStringAssignment, NullClearsAndLengthsAreExact) {
     ComString text("before");
-    text.AssignChars("a\0bc", 3);
+    text.Assign("a\0bc", 3);
     EXPECT_EQ(View(text), "a\0b"sv);
     EXPECT_EQ(text.CStr()[3], '\0') << "one NUL always follows the text";
     EXPECT_EQ(text.CStr(), text.Data());
-    text.AssignChars(nullptr, 3);
+    text.Assign(nullptr, 3);
     EXPECT_EQ(text.Length(), 0u);
-    text.AssignText("xyz");
+    text.Assign("xyz");
     EXPECT_EQ(View(text), "xyz");
-    text.AssignText(nullptr);
+    text.Assign(static_cast<const char*>(nullptr));
     EXPECT_EQ(text.Length(), 0u);
 
     ComString other("a\0z", 3);
-    EXPECT_EQ(text.CopyFrom(&other), &text);
+    EXPECT_EQ(&text.Assign(&other), &text);
     EXPECT_EQ(View(text), "a\0z"sv);
-    text.AssignString(&text);
+    text.Assign(&text);
     EXPECT_EQ(View(text), "a\0z"sv) << "assigning a string to itself keeps it";
 }
 
@@ -149,7 +149,7 @@ TEST(ComStringComparison, EqualsChars) {
     };
     for (const EqualsCase& c : cases) {
         ComString text = Make(c.text);
-        EXPECT_EQ(text.EqualsChars(c.chars.data(), c.length, c.caseSensitive), c.expected)
+        EXPECT_EQ(text.Equals(c.chars.data(), c.length, c.caseSensitive), c.expected)
             << c.text << " / " << c.chars << " length " << c.length << " case " << c.caseSensitive;
     }
 }
@@ -158,10 +158,9 @@ TEST(ComStringComparison, EqualsStringUsesTheOthersLength) {
     ComString text("a\0b", 3);
     ComString same("A\0B", 3);
     ComString shorter("a");
-    EXPECT_TRUE(text.EqualsString(&same, false));
-    EXPECT_TRUE(text.IsEqual(&same, false));
-    EXPECT_FALSE(text.EqualsString(&same, true));
-    EXPECT_FALSE(text.IsEqual(&shorter, true));
+    EXPECT_TRUE(text.Equals(&same, false));
+    EXPECT_FALSE(text.Equals(&same, true));
+    EXPECT_FALSE(text.Equals(&shorter, true));
 }
 
 struct CompareCase {
@@ -189,11 +188,11 @@ TEST(ComStringComparison, CompareChars) {
     };
     for (const CompareCase& c : cases) {
         ComString text = Make(c.text);
-        EXPECT_EQ(text.CompareChars(c.chars.data(), c.length, c.caseSensitive), c.expected)
+        EXPECT_EQ(text.Compare(c.chars.data(), c.length, c.caseSensitive), c.expected)
             << c.text << " / " << c.chars << " length " << c.length << " case " << c.caseSensitive;
         ComString other = c.length == -1 ? ComString(c.chars.data())
                                          : Make(c.chars.substr(0, c.length));
-        EXPECT_EQ(text.CompareString(&other, c.caseSensitive), c.expected)
+        EXPECT_EQ(text.Compare(&other, c.caseSensitive), c.expected)
             << "CompareString " << c.text << " / " << c.chars;
     }
 }
@@ -225,9 +224,9 @@ TEST(ComStringSearch, FindTextAndFindLastText) {
     };
     for (const FindCase& c : cases) {
         ComString text = Make(c.text);
-        EXPECT_EQ(text.FindText(c.needle, c.start, c.caseSensitive), c.first)
+        EXPECT_EQ(text.Find(c.needle, c.start, c.caseSensitive), c.first)
             << c.text << " / " << c.needle << " from " << c.start << " case " << c.caseSensitive;
-        EXPECT_EQ(text.FindLastText(c.needle, c.start, c.caseSensitive), c.last)
+        EXPECT_EQ(text.FindLast(c.needle, c.start, c.caseSensitive), c.last)
             << c.text << " / " << c.needle << " from " << c.start << " case " << c.caseSensitive;
     }
 }
@@ -235,74 +234,74 @@ TEST(ComStringSearch, FindTextAndFindLastText) {
 TEST(ComStringSearch, StringSearchesEndAtTheOthersFirstNul) {
     ComString text("xbcabcab");
     ComString needle("bc\0zz", 5);
-    EXPECT_EQ(text.FindString(&needle, 2, true), 4u);
-    EXPECT_EQ(text.FindLastString(&needle, kNotFound, true), 4u);
+    EXPECT_EQ(text.Find(&needle, 2, true), 4u);
+    EXPECT_EQ(text.FindLast(&needle, kNotFound, true), 4u);
     ComString upper("BC");
-    EXPECT_EQ(text.FindString(&upper, 0, false), 1u);
-    EXPECT_EQ(text.FindLastString(&upper, 3, false), 1u);
-    EXPECT_EQ(text.FindString(&upper, 0, true), kNotFound);
+    EXPECT_EQ(text.Find(&upper, 0, false), 1u);
+    EXPECT_EQ(text.FindLast(&upper, 3, false), 1u);
+    EXPECT_EQ(text.Find(&upper, 0, true), kNotFound);
 }
 
 TEST(ComStringEditing, ResizeAppendsNulsThatCount) {
     ComString text("ab");
-    text.Resize(5);
+    text.SetLength(5);
     EXPECT_EQ(View(text), "ab\0\0\0"sv);
     EXPECT_EQ(text.Length(), 5u);
-    text.Resize(1);
+    text.SetLength(1);
     EXPECT_EQ(View(text), "a");
 }
 
 TEST(ComStringEditing, AppendInsertReplaceErase) {
     ComString text("ac");
     ComString middle("b\0B", 3);
-    EXPECT_EQ(text.InsertString(1, &middle), &text);
+    EXPECT_EQ(&text.Insert(1, &middle), &text);
     EXPECT_EQ(View(text), "ab\0Bc"sv) << "inserts the other's whole length";
-    EXPECT_EQ(text.Erase(1, 3), &text);
+    EXPECT_EQ(&text.Remove(1, 3), &text);
     EXPECT_EQ(View(text), "ac");
-    EXPECT_EQ(text.InsertChars(2, "de", 1), &text);
+    EXPECT_EQ(&text.Insert(2, "de", 1), &text);
     EXPECT_EQ(View(text), "acd");
-    EXPECT_EQ(text.AppendChars("xyz", 2), &text);
+    EXPECT_EQ(&text.Append("xyz", 2), &text);
     EXPECT_EQ(View(text), "acdxy");
-    EXPECT_EQ(text.AppendString(&middle), &text);
+    EXPECT_EQ(&text.Append(&middle), &text);
     EXPECT_EQ(View(text), "acdxyb\0B"sv);
-    text.AppendString(&text);
+    text.Append(&text);
     EXPECT_EQ(View(text), "acdxyb\0Bacdxyb\0B"sv) << "appending a string to itself doubles it";
-    EXPECT_EQ(text.Erase(3, kNotFound), &text);
+    EXPECT_EQ(&text.Remove(3, kNotFound), &text);
     EXPECT_EQ(View(text), "acd") << "the count is cut to what remains";
-    text.Erase(3, 5);
+    text.Remove(3, 5);
     EXPECT_EQ(View(text), "acd") << "erasing at the end removes nothing";
 }
 
 TEST(ComStringEditing, ReplaceWithStringTakesTheOthersLengthAndItsTextToTheNul) {
     ComString text("abcdef");
     ComString replacement("XY\0Z", 4);
-    EXPECT_EQ(text.ReplaceWithString(1, &replacement), &text);
+    EXPECT_EQ(&text.Replace(1, &replacement), &text);
     EXPECT_EQ(View(text), "aXYf") << "four characters replaced by the text before the NUL";
     ComString longer("123456");
-    text.ReplaceWithString(2, &longer);
+    text.Replace(2, &longer);
     EXPECT_EQ(View(text), "aX123456") << "the replaced count is cut to what remains";
-    text.ReplaceWithString(0, &text);
+    text.Replace(0, &text);
     EXPECT_EQ(View(text), "aX123456") << "a string replacing itself";
 }
 
 TEST(ComStringEditing, ReplaceWithTextReplacesTheCountByTheWholeText) {
     ComString text("abcdef");
-    EXPECT_EQ(text.ReplaceWithText(1, "XYZW", 2), &text);
+    EXPECT_EQ(&text.Replace(1, "XYZW", 2), &text);
     EXPECT_EQ(View(text), "aXYZWdef");
-    text.ReplaceWithText(5, "!", kNotFound);
+    text.Replace(5, "!", kNotFound);
     EXPECT_EQ(View(text), "aXYZW!");
-    text.ReplaceWithText(6, "end", 0);
+    text.Replace(6, "end", 0);
     EXPECT_EQ(View(text), "aXYZW!end");
 }
 
 TEST(ComStringEditing, PositionsBeyondTheLengthAreOutOfRange) {
     ComString other("x");
     const std::pair<const char*, std::function<void(ComString&, std::uint32_t)>> operations[] = {
-        {"InsertString", [&](ComString& s, std::uint32_t at) { s.InsertString(at, &other); }},
-        {"InsertChars", [](ComString& s, std::uint32_t at) { s.InsertChars(at, "x", 1); }},
-        {"ReplaceWithString", [&](ComString& s, std::uint32_t at) { s.ReplaceWithString(at, &other); }},
-        {"ReplaceWithText", [](ComString& s, std::uint32_t at) { s.ReplaceWithText(at, "x", 1); }},
-        {"Erase", [](ComString& s, std::uint32_t at) { s.Erase(at, 1); }},
+        {"Insert a string", [&](ComString& s, std::uint32_t at) { s.Insert(at, &other); }},
+        {"Insert characters", [](ComString& s, std::uint32_t at) { s.Insert(at, "x", 1); }},
+        {"Replace with a string", [&](ComString& s, std::uint32_t at) { s.Replace(at, &other); }},
+        {"Replace with a text", [](ComString& s, std::uint32_t at) { s.Replace(at, "x", 1); }},
+        {"Remove", [](ComString& s, std::uint32_t at) { s.Remove(at, 1); }},
     };
     for (const auto& [name, operation] : operations) {
         ComString text("abc");
@@ -315,16 +314,16 @@ TEST(ComStringEditing, PositionsBeyondTheLengthAreOutOfRange) {
 
 TEST(ComStringEditing, ResultsBeyondTheLargestStringAreLengthErrors) {
     ComString text("abc");
-    EXPECT_THROW(text.Resize(kNotFound), std::length_error);
-    EXPECT_THROW(text.InsertChars(0, "x", 0xFFFFFFF0u), std::length_error);
+    EXPECT_THROW(text.SetLength(kNotFound), std::length_error);
+    EXPECT_THROW(text.Insert(0, "x", 0xFFFFFFF0u), std::length_error);
     EXPECT_EQ(View(text), "abc");
 }
 
 TEST(ComStringFormatting, SprintfReplacesTheTextAndMayReadIt) {
     ComString text("old text");
-    EXPECT_EQ(text.Sprintf("%d-%s", 42, "x"), &text);
+    EXPECT_EQ(&text.Format("%d-%s", 42, "x"), &text);
     EXPECT_EQ(View(text), "42-x");
-    text.Sprintf("[%s]", text.CStr());
+    text.Format("[%s]", text.CStr());
     EXPECT_EQ(View(text), "[42-x]");
 }
 
@@ -498,15 +497,15 @@ TEST_F(ComStringCase, LongTextsKeepEveryCharacter) {
 
 TEST_F(ComStringCase, CaseInsensitiveWorkCoversNonAsciiLetters) {
     ComString text("Stra\xC3\x9F" "e CAF\xC3\x89 \xD0\x96\xD0\x98\xD0\x97\xD0\xAC");  // ЖИЗНЬ
-    EXPECT_TRUE(ComString("caf\xC3\xA9").EqualsChars("CAF\xC3\x89", -1, false));
-    EXPECT_FALSE(ComString("caf\xC3\xA9").EqualsChars("CAF\xC3\x89", -1, true));
-    EXPECT_EQ(ComString("\xCE\xB1\xCE\xB2").CompareChars("\xCE\x91\xCE\x92", -1, false), 0);  // αβ ΑΒ
-    EXPECT_EQ(text.FindText("caf\xC3\xA9", 0, false), 8u);
-    EXPECT_EQ(text.FindLastText("\xD0\xB6\xD0\xB8\xD0\xB7", kNotFound, false), 14u);  // жиз
+    EXPECT_TRUE(ComString("caf\xC3\xA9").Equals("CAF\xC3\x89", -1, false));
+    EXPECT_FALSE(ComString("caf\xC3\xA9").Equals("CAF\xC3\x89", -1, true));
+    EXPECT_EQ(ComString("\xCE\xB1\xCE\xB2").Compare("\xCE\x91\xCE\x92", -1, false), 0);  // αβ ΑΒ
+    EXPECT_EQ(text.Find("caf\xC3\xA9", 0, false), 8u);
+    EXPECT_EQ(text.FindLast("\xD0\xB6\xD0\xB8\xD0\xB7", kNotFound, false), 14u);  // жиз
     EXPECT_EQ(View(text), "Stra\xC3\x9F" "e CAF\xC3\x89 \xD0\x96\xD0\x98\xD0\x97\xD0\xAC")
         << "the texts themselves are not changed";
 
-    EXPECT_FALSE(ComString("Caf\xE9" "a").EqualsChars("Caf\xE9" "b", -1, false))
+    EXPECT_FALSE(ComString("Caf\xE9" "a").Equals("Caf\xE9" "b", -1, false))
         << "bytes that are not UTF-8 still take part in the comparison";
 }
 

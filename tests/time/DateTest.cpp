@@ -92,6 +92,9 @@ TEST(DateTest, DaysBeforeTheCalendarReadAsNoDate) {
         ComString text("old");
         date.Format(&text, 1);
         EXPECT_STREQ(text.CStr(), "");
+        ComString kitText("old");
+        date.FormatInto(kitText, 1);
+        EXPECT_STREQ(kitText.CStr(), "");
     }
     EXPECT_FALSE(Date::FromDayNumber(0).IsSet());
 }
@@ -229,6 +232,8 @@ TEST(DateTest, DayArithmeticWrapsAround) {
     EXPECT_EQ(date.DayNumber(), 2u);
 }
 
+// Through the table entry, where the string formats itself, and as kit code
+// calls it.
 TEST(DateTest, FormatWithEveryOrderCode) {
     const struct {
         std::int32_t order;
@@ -245,6 +250,9 @@ TEST(DateTest, FormatWithEveryOrderCode) {
         ComString text("previous text");
         date.Format(&text, c.order);
         EXPECT_STREQ(text.CStr(), c.text);
+        ComString kitText("previous text");
+        date.FormatInto(kitText, c.order);
+        EXPECT_STREQ(kitText.CStr(), c.text);
     }
     ComString text;
     Date(12, 25, 987).Format(&text, 1);

@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "TestThread.h"
 
 #include "utility/OpenUrl.h"
 #include "utility/ShellLoader.h"
@@ -40,6 +44,37 @@ TEST(OpenUrl, FailsWithoutTheShellAndGetsItBackAfterwards) {
         EXPECT_FALSE(OpenUrl("http://example.org"));
     }
     EXPECT_EQ(ShellLoader::Module(), libraryShell);
+}
+
+// A loader loads its library on the first use, once however many threads
+// ask first together, and frees it when it ends: a second load would leave
+// the library in the process. The stand-in names a library this program
+// does not load otherwise.
+TEST(ShellLoader, ThreadsAskingFirstLoadTheLibraryOnceAndItsEndFreesIt) {
+    constexpr char kLibrary[] = "cabinet.dll";
+    constexpr int kThreads = 6;
+    ASSERT_EQ(GetModuleHandleA(kLibrary), nullptr);
+    {
+        const ShellLoader standIn(kLibrary);
+        EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
+        TestEvent go;
+        std::vector<HMODULE> seen(kThreads, nullptr);
+        std::vector<std::unique_ptr<TestThread>> threads;
+        for (int i = 0; i < kThreads; ++i) {
+            threads.push_back(std::make_unique<TestThread>([&, i] {
+                go.Wait(kThreadPatienceMs);
+                seen[i] = ShellLoader::Module();
+            }));
+        }
+        go.Set();
+        for (auto& thread : threads) {
+            ASSERT_TRUE(thread->Join(kThreadPatienceMs));
+        }
+        EXPECT_NE(seen[0], nullptr);
+        EXPECT_EQ(seen, std::vector<HMODULE>(kThreads, GetModuleHandleA(kLibrary)));
+        EXPECT_EQ(ShellLoader::ShellExecuteEntry(), nullptr);
+    }
+    EXPECT_EQ(GetModuleHandleA(kLibrary), nullptr);
 }
 
 TEST(OpenUrl, ReportsTheShellsAnswer) {

@@ -123,7 +123,7 @@ PooledWideString WideAscii(std::string_view text) {
 bool ReadsBack(const wchar_t* modulePath, std::string_view identifier) {
     ComString path;
     StringFromText(modulePath, static_cast<std::uint32_t>(std::wcslen(modulePath)), EncodingUtf16,
-                   &path);
+                   path);
     ComString fromFile;
     if (!ModuleVersionInfo::GetBuildIdOfFile(&path, &fromFile)) {
         return false;
