@@ -2,20 +2,13 @@
 
 #include <emmintrin.h>
 
+#include "text/Sse2Support.h"
+
 namespace {
 
-// SSE2 handles sixteen bytes or eight units at a time. Processors without
-// it take the unit-by-unit loops alone, which finish every run anyway.
+// SSE2 handles sixteen bytes or eight units at a time.
 constexpr std::uint32_t kBlockBytes = 16;
 constexpr std::uint32_t kBlockUnits = 8;
-
-// The compiler's run-time support reads the processor's features once, at
-// start-up and before any global object of the library is built; until it
-// has, the answer is no, and the unit-by-unit loops serve alone.
-bool HasSse2()
-{
-    return __builtin_cpu_supports("sse2");
-}
 
 __attribute__((target("sse2"))) std::uint32_t AsciiByteBlocksAhead(const unsigned char* bytes,
                                                                    std::uint32_t count)

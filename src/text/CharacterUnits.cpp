@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "text/AsciiRun.h"
+#include "text/SurrogatePair.h"
 #include "text/Utf8Sequence.h"
 
 namespace {
@@ -61,9 +62,25 @@ bool IsDoubleByteTrail(unsigned char byte, CharacterEncoding encoding)
     return codePage != nullptr && InEither(byte, codePage->trail);
 }
 
-bool HasOneUnitCharacters(CharacterEncoding encoding)
+// In UTF-16 a surrogate pair is one character of two units; every other
+// unit, a lone surrogate too, is one.
+std::uint32_t Utf16LengthAt(const void* text, std::uint32_t available)
 {
-    return encoding == EncodingAscii || encoding == EncodingUtf16;
+    return StartsSurrogatePair(static_cast<const wchar_t*>(text), available) ? 2 : 1;
+}
+
+std::uint32_t Utf16LengthBefore(const void* end, std::uint32_t available)
+{
+    return EndsSurrogatePair(static_cast<const wchar_t*>(end), available) ? 2 : 1;
+}
+
+std::uint32_t CountUtf16Chars(const wchar_t* units, std::uint32_t count)
+{
+    std::uint32_t characters = 0;
+    for (std::uint32_t index = 0; index < count; ++characters) {
+        index += Utf16LengthAt(units + index, count - index);
+    }
+    return characters;
 }
 
 // Length of the character at bytes by its first (and for UTF-8 its second)
@@ -114,8 +131,11 @@ std::uint32_t CharLengthAt(const void* text, std::uint32_t available, CharacterE
         return 0;
     }
     const CharacterEncoding resolved = ResolveEncoding(encoding);
-    if (HasOneUnitCharacters(resolved)) {
+    if (resolved == EncodingAscii) {
         return 1;
+    }
+    if (resolved == EncodingUtf16) {
+        return Utf16LengthAt(text, available);
     }
     // A character cut off by the end of the run counts only the units there.
     return std::min(
@@ -129,8 +149,11 @@ std::uint32_t CharLengthBefore(const void* end, std::uint32_t available,
         return 0;
     }
     const CharacterEncoding resolved = ResolveEncoding(encoding);
-    if (HasOneUnitCharacters(resolved)) {
+    if (resolved == EncodingAscii) {
         return 1;
+    }
+    if (resolved == EncodingUtf16) {
+        return Utf16LengthBefore(end, available);
     }
     const auto* endByte = static_cast<const unsigned char*>(end);
     if (resolved == EncodingUtf8) {
@@ -145,8 +168,11 @@ std::uint32_t CountChars(const void* text, std::uint32_t count, CharacterEncodin
         return 0;
     }
     const CharacterEncoding resolved = ResolveEncoding(encoding);
-    if (HasOneUnitCharacters(resolved)) {
+    if (resolved == EncodingAscii) {
         return count;
+    }
+    if (resolved == EncodingUtf16) {
+        return CountUtf16Chars(static_cast<const wchar_t*>(text), count);
     }
     const auto* bytes = static_cast<const unsigned char*>(text);
     if (resolved == EncodingUtf8) {

@@ -47,15 +47,17 @@ std::uint32_t PreviousUtf8Cluster(const unsigned char* end, std::uint32_t availa
     }
 }
 
+// Steps back over the Thai combining marks before end and then over the
+// character they attach to, a surrogate pair whole.
 std::uint32_t PreviousUtf16Cluster(const wchar_t* end, std::uint32_t available) {
     if (end[-1] <= kLastSevenBitValue) {
         return 1;
     }
-    std::uint32_t stepped = 1;
-    while (IsThaiCombining(end[-static_cast<std::ptrdiff_t>(stepped)]) && stepped < available) {
-        ++stepped;
+    std::uint32_t marks = 0;
+    while (marks + 1 < available && IsThaiCombining(end[-1 - static_cast<std::ptrdiff_t>(marks)])) {
+        ++marks;
     }
-    return stepped;
+    return marks + CharLengthBefore(end - marks, available - marks, EncodingUtf16);
 }
 
 }  // namespace
@@ -70,7 +72,8 @@ std::uint32_t NextClusterLength(const void* text, std::uint32_t available,
     }
     if (encoding == EncodingUtf16) {
         const wchar_t* units = static_cast<const wchar_t*>(text);
-        return IsThaiUnit(units[0]) ? ThaiClusterLength(units, available) : 1;
+        return IsThaiUnit(units[0]) ? ThaiClusterLength(units, available)
+                                    : CharLengthAt(units, available, EncodingUtf16);
     }
     return CharLengthAt(text, available, encoding);
 }

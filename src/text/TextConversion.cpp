@@ -128,14 +128,16 @@ std::uint32_t ConvertThroughUtf16(const void* source, std::uint32_t count,
     return count;
 }
 
-// Decodes the units of one character into a single UTF-16 unit; count
-// becomes the units consumed.
+// Decodes the units of one character; count becomes the units consumed. A
+// character beyond 0xFFFF answers its high surrogate, and count still
+// covers the whole character, so that a caller stepping by it keeps the
+// pair whole.
 wchar_t DecodeOneCharacter(const void* text, std::uint32_t* count, CharacterEncoding encoding)
 {
-    wchar_t unit = 0;
-    std::uint32_t produced = 1;
-    *count = ConvertText(text, *count, encoding, &unit, &produced, EncodingUtf16);
-    return produced == 1 ? unit : 0;
+    wchar_t units[2] = {};
+    std::uint32_t produced = 2;
+    *count = ConvertText(text, *count, encoding, units, &produced, EncodingUtf16);
+    return units[0];
 }
 
 }  // namespace

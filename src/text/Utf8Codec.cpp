@@ -3,18 +3,28 @@
 #include <algorithm>
 
 #include "text/AsciiRun.h"
+#include "text/Sse2Support.h"
+#include "text/SurrogatePair.h"
+#include "text/Utf8EncodeBlocks.h"
 #include "text/Utf8Sequence.h"
 
 namespace {
 
+bool UsesBlocks(Utf8Loops loops)
+{
+    return loops == Utf8Loops::Fastest && HasSse2();
+}
+
 // After this many 7-bit units in a row the rest of the run is taken as a
 // block; shorter runs, as in accented Latin text, go unit by unit.
 constexpr std::uint32_t kRunBeforeBlocks = 16;
-// The most bytes one UTF-16 unit becomes.
+// The most bytes one UTF-16 unit becomes (a pair of two becomes four).
 constexpr std::uint64_t kMostBytesPerUnit = 3;
 
 // Bytes that a UTF-16 unit of 0x80 or above takes in UTF-8; 7-bit units are
-// written as they are.
+// written as they are. A surrogate without its partner is written on its
+// own, as any other unit of the 16-bit range, so that text read from the
+// system keeps its length; it decodes back to nothing.
 std::uint32_t EncodedLength(std::uint32_t unit)
 {
     return unit < 0x800 ? 2 : 3;
@@ -30,6 +40,18 @@ void EncodeUnit(std::uint32_t unit, std::uint32_t length, unsigned char* bytes)
         bytes[1] = static_cast<unsigned char>(0x80 | ((unit >> 6) & 0x3F));
         bytes[2] = static_cast<unsigned char>(0x80 | (unit & 0x3F));
     }
+}
+
+// The four bytes of the character that a surrogate pair stands for.
+constexpr std::uint32_t kPairBytes = 4;
+
+void EncodePair(std::uint32_t high, std::uint32_t low, unsigned char* bytes)
+{
+    const std::uint32_t codePoint = CodePointOfPair(high, low);
+    bytes[0] = static_cast<unsigned char>(0xF0 | (codePoint >> 18));
+    bytes[1] = static_cast<unsigned char>(0x80 | ((codePoint >> 12) & 0x3F));
+    bytes[2] = static_cast<unsigned char>(0x80 | ((codePoint >> 6) & 0x3F));
+    bytes[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
 }
 
 struct DecodeProgress {
@@ -68,39 +90,41 @@ DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, 
         if (length == 0) {
             break;
         }
-        *out++ = static_cast<wchar_t>(codePoint);
+        if (codePoint < kFirstBeyondUnit) {
+            *out++ = static_cast<wchar_t>(codePoint);
+        } else {
+            // A character beyond 0xFFFF is written whole or not at all.
+            if (kRoomMayRunOut && outEnd - out < 2) {
+                break;
+            }
+            *out++ = HighSurrogateOf(codePoint);
+            *out++ = LowSurrogateOf(codePoint);
+        }
         in += length;
     }
     return {in, out};
 }
 
-}  // namespace
-
-std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                         std::uint32_t room, std::uint32_t* produced)
+// With kUseBlocks the SSE2 blocks take what they can before each character
+// of the loop.
+template <bool kUseBlocks>
+Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
+                                   unsigned char* bytes, std::uint32_t room)
 {
-    // Each byte gives at most one unit, so room beyond one unit per byte is
-    // never used; with that much the loop need not watch the destination.
-    const std::uint32_t usableRoom = std::min(room, count);
-    const DecodeProgress progress =
-        usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
-                            : DecodeUntilStop<true>(bytes, count, units, usableRoom);
-    *produced = static_cast<std::uint32_t>(progress.out - units);
-    return static_cast<std::uint32_t>(progress.in - bytes);
-}
-
-std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned char* bytes,
-                         std::uint32_t room, std::uint32_t* produced)
-{
-    // Room beyond three bytes per unit is never used.
-    const auto usableRoom =
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
     const wchar_t* in = units;
     const wchar_t* const inEnd = units + count;
     unsigned char* out = bytes;
-    unsigned char* const outEnd = bytes + usableRoom;
+    unsigned char* const outEnd = bytes + room;
     std::uint32_t asciiInARow = 0;
     while (in != inEnd) {
+        if (kUseBlocks) {
+            const Utf8EncodeProgress blocks = EncodeUtf8Blocks(in, inEnd, out, outEnd);
+            in = blocks.in;
+            out = blocks.out;
+            if (in == inEnd) {
+                break;
+            }
+        }
         const std::uint32_t unit = *in;
         if (unit < 0x80) {
             if (out == outEnd) {
@@ -119,14 +143,52 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
             continue;
         }
         asciiInARow = 0;
+        const auto roomLeft = static_cast<std::uint32_t>(outEnd - out);
+        if (StartsSurrogatePair(in, static_cast<std::uint32_t>(inEnd - in))) {
+            if (roomLeft < kPairBytes) {
+                break;
+            }
+            EncodePair(in[0], in[1], out);
+            out += kPairBytes;
+            in += 2;
+            continue;
+        }
         const std::uint32_t length = EncodedLength(unit);
-        if (static_cast<std::uint32_t>(outEnd - out) < length) {
+        if (roomLeft < length) {
             break;
         }
         EncodeUnit(unit, length, out);
         out += length;
         ++in;
     }
-    *produced = static_cast<std::uint32_t>(out - bytes);
-    return static_cast<std::uint32_t>(in - units);
+    return {in, out};
+}
+
+}  // namespace
+
+std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
+                         std::uint32_t room, std::uint32_t* produced)
+{
+    // Each byte gives at most one unit (four give a pair), so room beyond
+    // one unit per byte is never used; with that much the loop need not
+    // watch the destination.
+    const std::uint32_t usableRoom = std::min(room, count);
+    const DecodeProgress progress =
+        usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
+                            : DecodeUntilStop<true>(bytes, count, units, usableRoom);
+    *produced = static_cast<std::uint32_t>(progress.out - units);
+    return static_cast<std::uint32_t>(progress.in - bytes);
+}
+
+std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned char* bytes,
+                         std::uint32_t room, std::uint32_t* produced, Utf8Loops loops)
+{
+    // Room beyond three bytes per unit is never used.
+    const auto usableRoom =
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
+    const Utf8EncodeProgress progress =
+        UsesBlocks(loops) ? EncodeUntilStop<true>(units, count, bytes, usableRoom)
+                          : EncodeUntilStop<false>(units, count, bytes, usableRoom);
+    *produced = static_cast<std::uint32_t>(progress.out - bytes);
+    return static_cast<std::uint32_t>(progress.in - units);
 }

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "text/SurrogatePair.h"
+
 // Byte classes and sequence decoding of UTF-8, shared by the conversion
 // loops and the character helpers. In the header so that they inline into
 // the loops over whole runs.
@@ -46,10 +48,6 @@ constexpr std::uint32_t SmallestSecondByte(std::uint32_t lead)
         return 0xA0;
     case 0xF0:
         return 0x90;
-    case 0xF8:
-        return 0x88;
-    case 0xFC:
-        return 0x84;
     default:
         return 0x80;
     }
@@ -64,7 +62,8 @@ constexpr std::uint32_t TrailBits(std::uint32_t byte)
 // Decodes the sequence that starts at bytes (at least one byte available).
 // Answers its length and stores the code point, or answers 0 when the
 // sequence is bad: a lead byte that starts none, an overlong form, missing
-// bytes or a trail byte outside 0x80-0xBF.
+// bytes, a trail byte outside 0x80-0xBF, or a code point that is no scalar
+// value (a surrogate, or beyond 0x10FFFF as every five- and six-byte form is).
 inline std::uint32_t DecodeUtf8Sequence(const unsigned char* bytes, std::uint32_t available,
                                         std::uint32_t* codePoint)
 {
@@ -88,25 +87,18 @@ inline std::uint32_t DecodeUtf8Sequence(const unsigned char* bytes, std::uint32_
             return 0;
         }
         *codePoint = ((lead & 0x0F) << 12) | (TrailBits(bytes[1]) << 6) | TrailBits(bytes[2]);
-        return 3;
+        // Three bytes reach no further than 0xFFFF; only the surrogates
+        // among them are no characters.
+        return IsSurrogate(*codePoint) ? 0 : 3;
     }
-    if (!StartsWellFormedSequence(lead)) {
+    if (lead < 0xF0 || lead > 0xF7) {
         return 0;
     }
-    const std::uint32_t length = Utf8LengthFromLead(lead);
-    if (available < length || bytes[1] < SmallestSecondByte(lead)) {
+    if (available < 4 || bytes[1] < SmallestSecondByte(lead) || TrailBits(bytes[1]) >= 0x40 ||
+        TrailBits(bytes[2]) >= 0x40 || TrailBits(bytes[3]) >= 0x40) {
         return 0;
     }
-    // The lead byte carries the top 7 - length bits of the code point, each
-    // trail byte 6 more.
-    std::uint32_t value = lead & (0x7Fu >> length);
-    for (std::uint32_t index = 1; index < length; ++index) {
-        const std::uint32_t bits = TrailBits(bytes[index]);
-        if (bits >= 0x40) {
-            return 0;
-        }
-        value = (value << 6) | bits;
-    }
-    *codePoint = value;
-    return length;
+    *codePoint = ((lead & 0x07) << 18) | (TrailBits(bytes[1]) << 12) |
+                 (TrailBits(bytes[2]) << 6) | TrailBits(bytes[3]);
+    return IsScalarValue(*codePoint) ? 4 : 0;
 }

@@ -403,6 +403,96 @@ TEST_P(BothBranchesTest, PathsThatDoNotConvertWholeFailTheCall) {
     EXPECT_FALSE(PathExists(folder / "moved"));
 }
 
+// Characters beyond U+FFFF: the wide calls get them as surrogate pairs, so
+// each names a file of its own; the ANSI code page holds none of them, so the
+// ANSI branch refuses the path. Neither reaches victim.txt, the parent
+// folder or a file named by the low 16 bits of the code point.
+TEST_P(BothBranchesTest, CharactersBeyondFFFFNameTheirOwnFileOrNone) {
+    const bool ansi = GetParam();
+    WriteFileBytes(folder / "victim.txt", "victim");
+    CreateDirectoryW(Wide(folder / "sub").c_str(), nullptr);
+    const char kCjkExtensionB[] = "\xF0\xA0\x80\x80";     // U+20000, low bits 0x0000
+    const char kBackslashBeyond[] = "\xF0\x90\x81\x9C";  // U+1005C, low bits '\'
+    const char kGrinningFace[] = "\xF0\x9F\x98\x80";     // U+1F600
+    const std::string names[] = {
+        std::string("victim.txt") + kCjkExtensionB + ".bak",
+        std::string("sub") + kBackslashBeyond + ".." + kBackslashBeyond + "escaped.bin",
+        std::string(kGrinningFace) + ".bin",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ComFile file((folder / name).c_str());
+        EXPECT_FALSE(file.RemoveFile());
+        EXPECT_EQ(file.LastError(), ansi ? kErrorPathNotConvertible
+                                         : static_cast<std::uint32_t>(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(file.OpenFile(FileAccessWrite, CreateAlways, 0), !ansi);
+        if (ansi) {
+            EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+            continue;
+        }
+        ASSERT_TRUE(file.WriteFully("new", 3));
+        ASSERT_TRUE(file.Close());
+        EXPECT_EQ(ReadFileBytes(folder / name), "new");
+        ASSERT_TRUE(file.RemoveFile());
+        EXPECT_FALSE(PathExists(folder / name));
+    }
+    EXPECT_EQ(ReadFileBytes(folder / "victim.txt"), "victim");
+    EXPECT_FALSE(PathExists(folder / "escaped.bin"));
+    EXPECT_FALSE(PathExists(folder / "\xEF\x98\x80.bin"));  // U+F600
+}
+
+// Text that is no sequence of Unicode scalar values never reaches the
+// system, in either branch: a five-byte form would otherwise end the name
+// where it starts, a surrogate spelt in UTF-8 would name a lone unit.
+TEST_P(BothBranchesTest, NamesThatAreNoScalarValuesAreRefused) {
+    WriteFileBytes(folder / "cut", "cut");
+    const std::string names[] = {
+        "cut\xF8\x88\x80\x80\x80",
+        "cut\xFC\x84\x80\x80\x80\x80",
+        "cut\xED\xA0\x80",
+        "cut\xED\xA0\xBD\xED\xB8\x80",
+        "cut\xF4\x90\x80\x80",
+    };
+    ComString elsewhere((folder / "moved").c_str());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ComFile file((folder / name).c_str());
+        EXPECT_FALSE(file.FileExists());
+        EXPECT_FALSE(file.RemoveFile());
+        EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+        EXPECT_FALSE(file.OpenFile(FileAccessWrite, CreateAlways, 0));
+        EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+        EXPECT_FALSE(file.RenameTo(&elsewhere));
+        EXPECT_EQ(file.LastError(), kErrorPathNotConvertible);
+    }
+    EXPECT_EQ(ReadFileBytes(folder / "cut"), "cut");
+    EXPECT_FALSE(PathExists(folder / "moved"));
+}
+
+TEST(ComFileWidePaths, EmojiNamesRoundTripThroughOpenExistsAndRename) {
+    ScratchFolder folder;
+    const std::string first = folder / "\xF0\x9F\x98\x80.txt";
+    const std::string second = folder / "\xF0\x9F\x8E\x89\xF0\x9F\x98\x80.txt";
+    ComFile file(first.c_str());
+    ASSERT_TRUE(file.OpenFile(FileAccessWrite, CreateNew, 0));
+    ASSERT_TRUE(file.WriteFully("party", 5));
+    ASSERT_TRUE(file.Close());
+    EXPECT_TRUE(file.FileExists());
+    // The system holds the name as the pair itself.
+    EXPECT_NE(GetFileAttributesW((Wide(folder.Path()) + L"\\\xD83D\xDE00.txt").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+
+    ComString renamed(second.c_str());
+    ASSERT_TRUE(file.RenameTo(&renamed));
+    EXPECT_STREQ(file.GetPathChars(), second.c_str());
+    EXPECT_TRUE(file.FileExists());
+    EXPECT_FALSE(PathExists(first));
+    ASSERT_TRUE(file.OpenFile(FileAccessRead, OpenExisting, 0));
+    char text[5] = {};
+    EXPECT_TRUE(file.ReadFully(text, 5));
+    EXPECT_EQ(std::string(text, 5), "party");
+}
+
 TEST(ComFileWidePaths, CharactersOutsideTheCodePageWorkThroughTheWideCalls) {
     ScratchFolder folder;
     const std::string name = folder / "\xE3\x81\x82.bin";

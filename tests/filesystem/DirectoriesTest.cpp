@@ -339,4 +339,40 @@ TEST_P(Directories, MoveDirectoryMovesTheWholeTree) {
     EXPECT_FALSE(MoveDirectory(Path(scratch_ / "s"), Path(scratch_ / "again")));
 }
 
+// A name beyond U+FFFF goes to the wide calls as a surrogate pair and comes
+// back from a listing as the same four bytes; the ANSI forms cannot hold it
+// and make nothing.
+TEST_P(Directories, NamesBeyondFFFFRoundTripThroughListingsAndDirectoryOperations) {
+    const std::string emoji = "\xF0\x9F\x98\x80";  // U+1F600
+    const std::string top = scratch_ / emoji;
+    const std::string nested = top + "\\" + emoji + "\\x";
+    const std::string moved = scratch_ / ("moved" + emoji);
+    if (GetParam()) {
+        EXPECT_FALSE(CreateDirectoryPath(Path(nested)));
+        EXPECT_FALSE(PathExists(top));
+        EXPECT_FALSE(PathExists(scratch_ / "\xEF\x98\x80"));  // U+F600
+        return;
+    }
+    ASSERT_TRUE(CreateDirectoryPath(Path(nested)));
+    EXPECT_TRUE(DirectoryExists(Path(nested)));
+    EXPECT_NE(GetFileAttributesW((Wide(scratch_.Path()) + L"\\\xD83D\xDE00").c_str()),
+              INVALID_FILE_ATTRIBUTES);
+    WriteFileBytes(top + "\\" + emoji + ".txt", "e");
+
+    DirectoryListing listing(Path(top), false, false, false);
+    NameList names;
+    ASSERT_TRUE(listing.ListNames(&names, ListFiles | ListDirectories));
+    EXPECT_EQ(Texts(names), (std::vector<std::string>{emoji, emoji + ".txt"}));
+    FindState* state = FindFirstEntry(Path(top + "\\*.txt"));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(std::string(state->name.Text().c_str()), emoji + ".txt");
+    CloseFind(state);
+
+    ASSERT_TRUE(MoveDirectory(Path(top), Path(moved)));
+    EXPECT_TRUE(PathExists(moved + "\\" + emoji + ".txt"));
+    EXPECT_FALSE(DirectoryExists(Path(top)));
+    ASSERT_TRUE(RemoveDirectoryTree(Path(moved), true));
+    EXPECT_FALSE(PathExists(moved));
+}
+
 }  // namespace

@@ -106,6 +106,39 @@ TEST(CharacterUnits, CountCharsAndUnitsForCharsAgree)
     EXPECT_EQ(3u, UnitsForChars("\xC3\xA9z\xE3\x81\x82", 2, EncodingUtf8));
 }
 
+// Every step over UTF-16 characters keeps a surrogate pair whole; a lone
+// surrogate is a character of one unit.
+TEST(CharacterUnits, Utf16StepsKeepSurrogatePairsWhole)
+{
+    const struct {
+        const char* name;
+        std::wstring units;
+        std::uint32_t lengthAt;
+        std::uint32_t lengthBefore;
+        std::uint32_t characters;
+    } cases[] = {
+        {"BMP units", L"\x3042" L"a", 1, 1, 2},
+        {"a pair", L"\xD83D\xDE00", 2, 2, 1},
+        {"pairs around a unit", L"\xD800\xDC00" L"a\xDBFF\xDFFF", 2, 2, 3},
+        {"lone high then low", L"\xD800" L"a\xDC00", 1, 1, 3},
+        {"low before high", L"\xDC00\xD800", 1, 1, 2},
+        {"high at the end", L"a\xD800", 1, 1, 2},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        const wchar_t* units = test.units.data();
+        const auto count = static_cast<std::uint32_t>(test.units.size());
+        EXPECT_EQ(test.lengthAt, CharLengthAt(units, count, EncodingUtf16));
+        EXPECT_EQ(test.lengthBefore, CharLengthBefore(units + count, count, EncodingUtf16));
+        EXPECT_EQ(test.characters, CountChars(units, count, EncodingUtf16));
+        EXPECT_EQ(count, UnitsForChars(units, test.characters, EncodingUtf16));
+    }
+    // A pair cut by the end of what is available is not a pair.
+    const wchar_t pair[] = L"\xD83D\xDE00";
+    EXPECT_EQ(1u, CharLengthAt(pair, 1, EncodingUtf16));
+    EXPECT_EQ(1u, CharLengthBefore(pair + 2, 1, EncodingUtf16));
+}
+
 TEST(CharacterUnits, ByteClassesFollowEachEncoding)
 {
     struct Case {
@@ -154,7 +187,10 @@ TEST(CharacterUnits, IsValidTextChecksEachEncoding)
         bool valid;
     } cases[] = {
         {"empty UTF-8", "", EncodingUtf8, true},
-        {"complete UTF-8", "a\xC3\xA9\xE3\x81\x82\xFD\xBF\xBF\xBF\xBF\xBF", EncodingUtf8, true},
+        {"complete UTF-8", "a\xC3\xA9\xE3\x81\x82\xF4\x8F\xBF\xBF", EncodingUtf8, true},
+        {"beyond 10FFFF", "\xF4\x90\x80\x80", EncodingUtf8, false},
+        {"six-byte form", "\xFD\xBF\xBF\xBF\xBF\xBF", EncodingUtf8, false},
+        {"surrogate", "\xED\xA0\x80", EncodingUtf8, false},
         {"cut in the middle", "a\xE3\x81", EncodingUtf8, false},
         {"overlong", "\xE0\x80\x80", EncodingUtf8, false},
         {"lone trail", "\x80", EncodingUtf8, false},

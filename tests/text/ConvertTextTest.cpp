@@ -90,11 +90,6 @@ TEST(ConvertText, DecodesUtf8IntoUtf16)
         {"internal is UTF-8", "\xC3\xA9", EncodingInternal, 4, 2, L"\x00E9"},
         {"three-byte hiragana", "a\xE3\x81\x82", EncodingUtf8, 4, 4, L"a\x3042"},
         {"smallest three bytes", "\xE0\xA0\x80\xEF\xBF\xBF", EncodingUtf8, 4, 6, L"\x0800\xFFFF"},
-        {"four bytes keep the low 16 bits", "\xF0\x9F\x98\x80", EncodingUtf8, 4, 4, L"\xF600"},
-        {"five bytes", "\xFB\xBF\xBF\xBF\xBF", EncodingUtf8, 4, 5, L"\xFFFF"},
-        {"smallest five bytes", "\xF8\x88\x80\x80\x80", EncodingUtf8, 4, 5, std::wstring(1, 0)},
-        {"six bytes", "\xFD\xBF\xBF\xBF\xBF\xBF", EncodingUtf8, 4, 6, L"\xFFFF"},
-        {"surrogate code points pass", "\xED\xA0\x80", EncodingUtf8, 4, 3, L"\xD800"},
         {"stops when the room is full", "\xC3\xA9\xC3\xA9", EncodingUtf8, 1, 2, L"\x00E9"},
         {"ASCII run with little room", "abcde", EncodingUtf8, 2, 2, L"ab"},
         {"ASCII widened from a code page", "abcde", 932, 8, 5, L"abcde"},
@@ -129,6 +124,53 @@ TEST(ConvertText, StopsAtBadOrTruncatedUtf8)
     };
     for (const ToWideCase& test : cases) {
         ExpectToWide(test);
+    }
+}
+
+// Code points beyond 0xFFFF travel as surrogate pairs; what is no Unicode
+// scalar value stops the decoding where it starts.
+TEST(ConvertText, DecodesCharactersBeyondFFFFIntoPairs)
+{
+    const ToWideCase cases[] = {
+        {"U+FFFF", "\xEF\xBF\xBF", EncodingUtf8, 4, 3, L"\xFFFF"},
+        {"U+10000", "\xF0\x90\x80\x80", EncodingUtf8, 4, 4, L"\xD800\xDC00"},
+        {"U+1F600", "a\xF0\x9F\x98\x80z", EncodingUtf8, 4, 6, L"a\xD83D\xDE00z"},
+        {"U+10FFFF", "\xF4\x8F\xBF\xBF", EncodingUtf8, 4, 4, L"\xDBFF\xDFFF"},
+        {"U+110000", "a\xF4\x90\x80\x80", EncodingUtf8, 8, 1, L"a"},
+        {"lead F5", "\xF5\x80\x80\x80", EncodingUtf8, 8, 0, L""},
+        {"lead F7", "\xF7\xBF\xBF\xBF", EncodingUtf8, 8, 0, L""},
+        {"U+D7FF", "\xED\x9F\xBF", EncodingUtf8, 4, 3, L"\xD7FF"},
+        {"lone high surrogate", "a\xED\xA0\x80", EncodingUtf8, 8, 1, L"a"},
+        {"lone low surrogate", "\xED\xBF\xBF", EncodingUtf8, 8, 0, L""},
+        {"a pair spelt as two surrogates", "\xED\xA0\x80\xED\xB0\x80", EncodingUtf8, 8, 0, L""},
+        {"U+E000", "\xEE\x80\x80", EncodingUtf8, 4, 3, L"\xE000"},
+        {"five bytes", "a\xF8\x88\x80\x80\x80", EncodingUtf8, 8, 1, L"a"},
+        {"six bytes", "\xFC\x84\x80\x80\x80\x80", EncodingUtf8, 8, 0, L""},
+        {"a pair is written whole or not at all", "a\xF0\x90\x80\x80", EncodingUtf8, 2, 1, L"a"},
+        {"cut inside four bytes", "a\xF0\x90\x80", EncodingUtf8, 8, 1, L"a"},
+    };
+    for (const ToWideCase& test : cases) {
+        ExpectToWide(test);
+    }
+}
+
+// A pair encodes as its character; a surrogate without its partner is
+// written on its own, as any other unit of the 16-bit range.
+TEST(ConvertText, EncodesPairsAsOneCharacter)
+{
+    const ToBytesCase cases[] = {
+        {"U+FFFF", L"\xFFFF", EncodingUtf8, 8, 1, "\xEF\xBF\xBF"},
+        {"U+10000", L"\xD800\xDC00", EncodingUtf8, 8, 2, "\xF0\x90\x80\x80"},
+        {"U+1F600", L"a\xD83D\xDE00z", EncodingUtf8, 8, 4, "a\xF0\x9F\x98\x80z"},
+        {"U+10FFFF", L"\xDBFF\xDFFF", EncodingUtf8, 8, 2, "\xF4\x8F\xBF\xBF"},
+        {"lone high surrogate", L"\xD800" L"a", EncodingUtf8, 8, 2, "\xED\xA0\x80" "a"},
+        {"lone high surrogate at the end", L"a\xDBFF", EncodingUtf8, 8, 2, "a\xED\xAF\xBF"},
+        {"lone low surrogate", L"\xDC00", EncodingUtf8, 8, 1, "\xED\xB0\x80"},
+        {"low before high", L"\xDC00\xD800", EncodingUtf8, 8, 2, "\xED\xB0\x80\xED\xA0\x80"},
+        {"a pair is written whole or not at all", L"a\xD83D\xDE00", EncodingUtf8, 4, 1, "a"},
+    };
+    for (const ToBytesCase& test : cases) {
+        ExpectToBytes(test);
     }
 }
 
@@ -279,6 +321,8 @@ TEST(DecodeChar, DecodesOneCharacterAtOrBeforeAPoint)
         {"UTF-8", "\xC3\xA9\xE3\x81\x82", EncodingUtf8, 0x00E9, 2, 0x3042, 3},
         {"internal", "\xE3\x81\x82\xC3\xA9", EncodingInternal, 0x3042, 3, 0x00E9, 2},
         {"bad UTF-8", "\xC3\x41\xE3\x81", EncodingUtf8, 0, 0, 0, 0},
+        {"beyond FFFF answers the high surrogate", "\xF0\x9F\x98\x80\xF0\x90\x80\x80",
+         EncodingUtf8, 0xD83D, 4, 0xD800, 4},
         {"932", "\x82\xA0\x82\xA2", 932, 0x3042, 2, 0x3044, 2},
         {"932 single byte kana", "\xB1\x82\xA0", 932, 0xFF71, 1, 0x3042, 2},
         {"1252", "\xE9\x80", 1252, 0x00E9, 1, 0x20AC, 1},
@@ -304,6 +348,13 @@ TEST(DecodeChar, ReadsUtf16UnitsAndNothingFromAnEmptyRun)
     count = 2;
     EXPECT_EQ(0x00E9, DecodeCharBefore(units + 2, &count, EncodingUtf16));
     EXPECT_EQ(1u, count);
+    const wchar_t pair[] = L"\xD83D\xDE00";
+    count = 2;
+    EXPECT_EQ(0xD83D, DecodeCharAt(pair, &count, EncodingUtf16));
+    EXPECT_EQ(2u, count);
+    count = 2;
+    EXPECT_EQ(0xD83D, DecodeCharBefore(pair + 2, &count, EncodingUtf16));
+    EXPECT_EQ(2u, count);
     count = 0;
     const char oneByte[] = "a";
     EXPECT_EQ(0, DecodeCharAt(oneByte, &count, EncodingUtf8));

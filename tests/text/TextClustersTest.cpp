@@ -40,6 +40,10 @@ TEST(ClusterLength, MovesOverWholeThaiClustersInUtf16) {
     EXPECT_EQ(PreviousIn(L"\x0E01\x0E02", 2), 1u);
     EXPECT_EQ(PreviousIn(L"ab", 2), 1u);
     EXPECT_EQ(PreviousIn(L"ab", 0), 0u);
+    // A character beyond 0xFFFF is one cluster, with the marks after it.
+    EXPECT_EQ(NextIn(L"\xD83D\xDE00" L"a"), 2u);
+    EXPECT_EQ(PreviousIn(L"a\xD83D\xDE00", 3), 2u);
+    EXPECT_EQ(PreviousIn(L"\xD83D\xDE00\x0E34", 3), 3u);
 }
 
 TEST(ClusterLength, MovesOverWholeThaiClustersInUtf8) {
@@ -61,6 +65,8 @@ TEST(ClusterLength, MovesOverWholeThaiClustersInUtf8) {
     EXPECT_EQ(PreviousIn("x\xE0\xB8\xB4", EncodingUtf8), 4u);
     EXPECT_EQ(PreviousIn("a\xC3\xA9", EncodingUtf8), 2u);
     EXPECT_EQ(PreviousIn("ab", EncodingUtf8), 1u);
+    EXPECT_EQ(NextIn("\xF0\x9F\x98\x80" "a", EncodingUtf8), 4u);
+    EXPECT_EQ(PreviousIn("a\xF0\x9F\x98\x80", EncodingUtf8), 4u);
     // Only marks and nothing before them: the walk ends at the start.
     EXPECT_EQ(PreviousIn("\xE0\xB8\xB4\xE0\xB9\x88", EncodingUtf8), 6u);
 }
