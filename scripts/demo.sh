@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds everything, then loads the plug-in into the reference host twice:
-# once started early in the framework's phases (it registers its hooks and
-# acts when the application is ready) and once started late (it acts at
-# once). plughost runs in the bin folder and names the plug-in by a relative
-# path, which it makes absolute itself before loading.
+# Builds everything with the shipping toolchain (toolchains.sh), then loads
+# the plug-in into the reference host twice: once started early in the
+# framework's phases (it registers its hooks and acts when the application is
+# ready) and once started late (it acts at once). plughost runs in the bin
+# folder and names the plug-in by a relative path, which it makes absolute
+# itself before loading.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$root/build}"
+source "$(dirname "$0")/toolchains.sh"
+build="$(build_folder "$SHIPPING_TOOLCHAIN")"
 
-bash "$root/scripts/build.sh"
+bash "$root/scripts/build.sh" "$SHIPPING_TOOLCHAIN"
 
 export WINEPREFIX="$build/wineprefix" WINEARCH=win32 WINEDEBUG=-all \
        WINEDLLOVERRIDES="mscoree=;mshtml="

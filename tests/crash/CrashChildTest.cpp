@@ -136,8 +136,8 @@ LogFacts ReadLog(const std::string& log) {
 }
 
 // The report and the dump of the one crash in the folder: both whole and
-// both of the fault named. Answers the thread the report names, which the
-// dump names too.
+// both of the fault named (by the function, unless it is null). Answers the
+// thread the report names, which the dump names too.
 unsigned long ExpectWholeReportAndDump(const ScratchFolder& folder, std::uint32_t code,
                                        const char* codeLine, const char* function) {
     const std::vector<std::string> report =
@@ -153,11 +153,13 @@ unsigned long ExpectWholeReportAndDump(const ScratchFolder& folder, std::uint32_
     std::snprintf(threadLine, sizeof(threadLine), "Current thread ID: %lu (0x%08lx).",
                   reportThread, reportThread);
     EXPECT_EQ(report[2], threadLine);
-    bool named = false;
-    for (const std::string& line : report) {
-        named = named || line.rfind(std::string(function) + "() + ", 0) == 0;
+    if (function != nullptr) {
+        bool named = false;
+        for (const std::string& line : report) {
+            named = named || StartsWithFrameOf(line, function);
+        }
+        EXPECT_TRUE(named) << "the call stack names " << function;
     }
-    EXPECT_TRUE(named) << "the call stack names " << function;
     EXPECT_EQ(report.back().substr(0, 2), "0x") << "the report ends with the code bytes";
 
     const std::string dump = ReadWholeFile(OnlyFileEndingIn(folder, L".mdmp"));
@@ -181,6 +183,7 @@ struct Case {
     const char* codeLine;
     const char* function;
     DWORD exitCode;
+    bool reachedByWalk = false;  // the function is below the faulting frame
 };
 
 class CrashChildTest : public ::testing::TestWithParam<Case> {};
@@ -195,7 +198,10 @@ TEST_P(CrashChildTest, WritesReportAndDumpTellsListenersPausesAndEnds) {
     ASSERT_NE(log.thread, 0u) << run.log;
     EXPECT_EQ(log.types, kBeginThenEnd) << run.log;
     EXPECT_GE(run.endTick - log.endTick, 950u) << "the pause after the report";
-    EXPECT_EQ(ExpectWholeReportAndDump(folder, c.code, c.codeLine, c.function), log.thread);
+    // The slot's exception is raised in the system's frames, below the
+    // function: only a walk past the first frame reaches it.
+    const char* named = c.reachedByWalk && WalksStopAtFirstPdbFrame() ? nullptr : c.function;
+    EXPECT_EQ(ExpectWholeReportAndDump(folder, c.code, c.codeLine, named), log.thread);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -211,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{L"overflow", 0xC00000FD, "Exception code: 0xC00000FD (-1073741571) STACK_OVERFLOW.",
              "CrashByRecursion", 0xFFFFFFFF},
         Case{L"slot", 0xE04B5001, "Exception code: 0xE04B5001 (-531935231) .",
-             "CrashThroughHostSlot", 0xFFFFFFFF},
+             "CrashThroughHostSlot", 0xFFFFFFFF, true},
         Case{L"handled", 0xC0000005, kAccessLine, "CrashByAccess", 0xC0000005},
         // The faulting thread holds a lock the writer would otherwise need,
         // or another thread holds the allocator's for a while.

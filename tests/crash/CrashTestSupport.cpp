@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <regex>
 
 namespace {
 
@@ -116,4 +117,17 @@ std::string Hex8(unsigned long value) {
     char text[16];
     std::snprintf(text, sizeof(text), "%08lx", value);
     return text;
+}
+
+bool StartsWithFrameOf(const std::string& line, const std::string& function) {
+    return std::regex_search(line, std::regex("^(.*::)?" + function + "\\(\\) \\+ "));
+}
+
+bool WalksStopAtFirstPdbFrame() {
+#if defined(__clang__)
+    // Wine's ntdll alone exports its version.
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+    return false;
+#endif
 }

@@ -37,3 +37,15 @@ std::string ReadWholeFile(const std::wstring& path);
 // The lines of a text, split at CR LF.
 std::vector<std::string> SplitCrLfLines(const std::string& text);
 std::string Hex8(unsigned long value);
+
+// Whether a call-stack line of the report starts with the frame of the
+// function: "Name() + ", the name qualified or not (names from a PDB come
+// qualified, as "`anonymous namespace'::Name").
+bool StartsWithFrameOf(const std::string& line, const std::string& function);
+
+// Whether stack walks stop being true after the first frame: Wine's
+// DbgHelp, walking a frame of a module whose PDB it loaded, takes the
+// function's first frame-data row (the prologue's) for every address in it
+// and answers that frame again instead of its caller. clang's modules keep
+// their symbols in PDB files; Windows' DbgHelp walks them.
+bool WalksStopAtFirstPdbFrame();

@@ -193,7 +193,7 @@ TEST_F(ReportWriterTest, CallStackNamesTheFunctionItsLineAndSource) {
     ASSERT_LT(heading + 1, lines.size());
     EXPECT_EQ(lines[heading - 1], "");
     const std::string& first = lines[heading + 1];
-    EXPECT_EQ(first.rfind("FaultInKnownFunction() + ", 0), 0u) << first;
+    EXPECT_TRUE(StartsWithFrameOf(first, "FaultInKnownFunction")) << first;
     EXPECT_NE(first.find(Format("ReportWriterTest.cpp\", line %d: ", kFaultLine)),
               std::string::npos) << first;
     EXPECT_NE(first.find("__asm__ volatile(\"movl 0x10, %%eax\" ::: \"eax\");  // the known fault"),
@@ -342,7 +342,8 @@ TEST_F(ReportWriterTest, ARewrittenReportKeepsNoStaleTailAndLookupsWorkAgain) {
     // still names the function.
     const std::size_t heading = IndexOf(lines, "Call stack:");
     ASSERT_LT(heading + 1, lines.size());
-    EXPECT_EQ(lines[heading + 1].rfind("FaultInKnownFunction() + ", 0), 0u);
+    EXPECT_TRUE(StartsWithFrameOf(lines[heading + 1], "FaultInKnownFunction"))
+        << lines[heading + 1];
 }
 
 }  // namespace
