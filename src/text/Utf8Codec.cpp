@@ -3,16 +3,22 @@
 #include <algorithm>
 
 #include "text/AsciiRun.h"
-#include "text/Sse2Support.h"
+#include "text/VectorFeatures.h"
 #include "text/SurrogatePair.h"
+#include "text/Utf8DecodeBlocks.h"
 #include "text/Utf8EncodeBlocks.h"
 #include "text/Utf8Sequence.h"
 
 namespace {
 
-bool UsesBlocks(Utf8Loops loops)
+bool UsesEncodeBlocks(Utf8Loops loops)
 {
     return loops == Utf8Loops::Fastest && HasSse2();
+}
+
+bool UsesDecodeBlocks(Utf8Loops loops)
+{
+    return loops == Utf8Loops::Fastest && HasSsse3();
 }
 
 // After this many 7-bit units in a row the rest of the run is taken as a
@@ -54,21 +60,34 @@ void EncodePair(std::uint32_t high, std::uint32_t low, unsigned char* bytes)
     bytes[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
 }
 
-struct DecodeProgress {
-    const unsigned char* in;
-    wchar_t* out;
-};
+// Bytes that the unit-by-unit loop decodes after the blocks took nothing.
+constexpr std::uint32_t kDecodeRetryBytes = 16;
 
-template <bool kRoomMayRunOut>
-DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                               std::uint32_t room)
+// With kUseBlocks the SSSE3 blocks take what they can before each character
+// of the loop; where they take nothing, the loop decodes a block's worth on
+// its own before they try again.
+template <bool kRoomMayRunOut, bool kUseBlocks>
+Utf8DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count,
+                                   wchar_t* units, std::uint32_t room)
 {
     const unsigned char* in = bytes;
     const unsigned char* const inEnd = bytes + count;
     wchar_t* out = units;
     wchar_t* const outEnd = units + room;
     std::uint32_t asciiInARow = 0;
+    const unsigned char* blocksFrom = in;
     while (in != inEnd && (!kRoomMayRunOut || out != outEnd)) {
+        if (kUseBlocks && in >= blocksFrom) {
+            const Utf8DecodeProgress blocks = DecodeUtf8Blocks(in, inEnd, out, outEnd);
+            if (blocks.in == in) {
+                blocksFrom = in + kDecodeRetryBytes;
+            }
+            in = blocks.in;
+            out = blocks.out;
+            if (in == inEnd || (kRoomMayRunOut && out == outEnd)) {
+                break;
+            }
+        }
         const unsigned char lead = *in;
         if (lead < 0x80) {
             *out++ = lead;
@@ -167,15 +186,19 @@ Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
 }  // namespace
 
 std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                         std::uint32_t room, std::uint32_t* produced)
+                         std::uint32_t room, std::uint32_t* produced, Utf8Loops loops)
 {
     // Each byte gives at most one unit (four give a pair), so room beyond
     // one unit per byte is never used; with that much the loop need not
     // watch the destination.
     const std::uint32_t usableRoom = std::min(room, count);
-    const DecodeProgress progress =
-        usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
-                            : DecodeUntilStop<true>(bytes, count, units, usableRoom);
+    const bool useBlocks = UsesDecodeBlocks(loops);
+    const Utf8DecodeProgress progress =
+        usableRoom == count
+            ? (useBlocks ? DecodeUntilStop<false, true>(bytes, count, units, usableRoom)
+                         : DecodeUntilStop<false, false>(bytes, count, units, usableRoom))
+            : (useBlocks ? DecodeUntilStop<true, true>(bytes, count, units, usableRoom)
+                         : DecodeUntilStop<true, false>(bytes, count, units, usableRoom));
     *produced = static_cast<std::uint32_t>(progress.out - units);
     return static_cast<std::uint32_t>(progress.in - bytes);
 }
@@ -187,7 +210,7 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
     const auto usableRoom =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
     const Utf8EncodeProgress progress =
-        UsesBlocks(loops) ? EncodeUntilStop<true>(units, count, bytes, usableRoom)
+        UsesEncodeBlocks(loops) ? EncodeUntilStop<true>(units, count, bytes, usableRoom)
                           : EncodeUntilStop<false>(units, count, bytes, usableRoom);
     *produced = static_cast<std::uint32_t>(progress.out - bytes);
     return static_cast<std::uint32_t>(progress.in - units);
