@@ -86,27 +86,32 @@ KP_SSSE3 inline std::uint32_t TrailPositions(__m128i bytes)
     return BitsOf(bytes) & ~HighBytesAbove(bytes, 0xBF);
 }
 
-// Where sequences start in a block and how many bytes their sequences take
-// from the block's start; no length when the block holds anything that
-// the unit-by-unit loop must see.
+// Where sequences start in a block and how many bytes the last one takes
+// beyond it. Blocks follow each other sixteen bytes apart, so that where
+// the next one lies never waits for this one's shape; a block may then
+// start with up to two trail bytes of the sequence before it.
 struct BlockShape {
+    bool decodes;  // false: the block holds what the unit-by-unit loop must see
+    bool hasThreeByteForms;
     std::uint32_t starts;
-    std::uint32_t length;
+    std::uint32_t bytesBeyond;
 };
 
-constexpr BlockShape kNoBlock = {0, 0};
+constexpr BlockShape kNoBlock = {false, false, 0, 0};
 
 // Sixteen one-byte sequences: the block starts a 7-bit run.
 constexpr bool IsSevenBit(BlockShape shape)
 {
-    return shape.starts == kAllPositions && shape.length == kBlockBytes;
+    return shape.starts == kAllPositions;
 }
 
-KP_SSSE3 BlockShape ShapeOf(const unsigned char* in)
+// carried: the trail bytes at the block's start that the block before
+// decoded.
+KP_SSSE3 inline BlockShape ShapeOf(const unsigned char* in, std::uint32_t carried)
 {
     const __m128i bytes = Load(in);
     if (BitsOf(bytes) == 0) {
-        return {kAllPositions, kBlockBytes};
+        return {true, false, kAllPositions, 0};
     }
     const std::uint32_t trails = TrailPositions(bytes);
     const std::uint32_t leads = HighBytesAbove(bytes, 0xBF);
@@ -118,11 +123,12 @@ KP_SSSE3 BlockShape ShapeOf(const unsigned char* in)
     }
     // Every lead announces its trail bytes, up to two beyond the block; all
     // other bytes up to the end of the last sequence must be no trail.
-    const std::uint32_t announced = (leads << 1) | (threeByteLeads << 2);
+    const std::uint32_t announced =
+        ((1u << carried) - 1) | (leads << 1) | (threeByteLeads << 2);
     const std::uint32_t beyond = announced >> kBlockBytes;
-    const std::uint32_t length = kBlockBytes + (beyond & 1) + (beyond >> 1);
+    const std::uint32_t bytesBeyond = (beyond & 1) + (beyond >> 1);
     const std::uint32_t found = trails | (TrailPositions(Load(in + 2)) << 2);
-    if (((announced ^ found) & ((1u << length) - 1)) != 0) {
+    if (((announced ^ found) & ((1u << (kBlockBytes + bytesBeyond)) - 1)) != 0) {
         return kNoBlock;
     }
     // After 0xE0 a second byte below 0xA0 makes an overlong form; after
@@ -133,7 +139,7 @@ KP_SSSE3 BlockShape ShapeOf(const unsigned char* in)
     if (BitsOf(bad) != 0) {
         return kNoBlock;
     }
-    return {~trails & kAllPositions, length};
+    return {true, threeByteLeads != 0, ~trails & kAllPositions, bytesBeyond};
 }
 
 KP_SSSE3 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear)
@@ -141,21 +147,22 @@ KP_SSSE3 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear)
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
 }
 
-// The unit that a sequence starting at each of eight positions decodes to,
-// from each position's first, second and third byte widened to 16 bits.
-// Only the lanes of positions that start a sequence are used.
-KP_SSSE3 __m128i UnitsAt(__m128i first, __m128i second, __m128i third)
+// Positions whose byte is at least the given one.
+KP_SSSE3 inline __m128i AtLeast(__m128i bytes, unsigned char value)
 {
-    const __m128i ascii = _mm_cmplt_epi16(first, Units(0x80));
-    const __m128i threeBytes = _mm_cmpgt_epi16(first, Units(0xDF));
-    // Five bits of a two-byte lead and six of its trail. A three-byte lead
-    // gives its four bits the same way, its fifth (always set) shifting out
-    // of the unit with the third byte's six.
-    const __m128i twoBytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(first, Units(0x1F)), 6),
-                                          _mm_and_si128(second, Units(0x3F)));
-    const __m128i threeBytesUnit =
-        _mm_or_si128(_mm_slli_epi16(twoBytes, 6), _mm_and_si128(third, Units(0x3F)));
-    return Select(ascii, first, Select(threeBytes, threeBytesUnit, twoBytes));
+    return _mm_cmpeq_epi8(_mm_max_epu8(bytes, Bytes(value)), bytes);
+}
+
+// Shifts within each byte, which SSE2 lacks: the 16-bit shifts, with the
+// bits that crossed from the neighbouring byte masked off.
+KP_SSSE3 inline __m128i ShiftedLeft(__m128i bytes, int bits, unsigned char keep)
+{
+    return _mm_and_si128(_mm_slli_epi16(bytes, bits), Bytes(keep));
+}
+
+KP_SSSE3 inline __m128i ShiftedRight(__m128i bytes, int bits, unsigned char keep)
+{
+    return _mm_and_si128(_mm_srli_epi16(bytes, bits), Bytes(keep));
 }
 
 struct DecodedBlock {
@@ -165,32 +172,49 @@ struct DecodedBlock {
     std::uint32_t backCount;
 };
 
-KP_SSSE3 DecodedBlock DecodeBlock(const unsigned char* in, std::uint32_t starts)
+// Decodes the sequence that would start at each position of the block, as
+// the low and the high byte of its unit, and keeps the units of the
+// positions where one does start.
+//
+// The low byte holds the last byte's six bits and two bits of the one
+// before it (the lead of a two-byte form, the middle byte of a three-byte
+// one); the high byte holds the rest of that byte's bits and, in a
+// three-byte form, the lead's four.
+KP_SSSE3 DecodedBlock DecodeBlock(const unsigned char* in, BlockShape shape)
 {
-    const __m128i zero = _mm_setzero_si128();
     const __m128i first = Load(in);
     const __m128i second = Load(in + 1);
-    const __m128i third = Load(in + 2);
-    const __m128i front = UnitsAt(_mm_unpacklo_epi8(first, zero), _mm_unpacklo_epi8(second, zero),
-                                  _mm_unpacklo_epi8(third, zero));
-    const __m128i back = UnitsAt(_mm_unpackhi_epi8(first, zero), _mm_unpackhi_epi8(second, zero),
-                                 _mm_unpackhi_epi8(third, zero));
-    const std::uint32_t frontStarts = starts & 0xFF;
-    const std::uint32_t backStarts = starts >> 8;
+    const __m128i ascii = _mm_cmpgt_epi8(first, Bytes(0xFF));
+    __m128i beforeLast = first;
+    __m128i last = second;
+    __m128i threeByteLead = _mm_setzero_si128();
+    if (shape.hasThreeByteForms) {
+        const __m128i threeBytes = AtLeast(first, 0xE0);
+        beforeLast = Select(threeBytes, second, first);
+        last = Select(threeBytes, Load(in + 2), second);
+        threeByteLead = _mm_and_si128(threeBytes, first);
+    }
+    const __m128i low = Select(ascii, first,
+                               _mm_or_si128(ShiftedLeft(beforeLast, 6, 0xC0),
+                                            _mm_and_si128(last, Bytes(0x3F))));
+    const __m128i high = _mm_andnot_si128(ascii, _mm_or_si128(ShiftedLeft(threeByteLead, 4, 0xF0),
+                                                               ShiftedRight(beforeLast, 2, 0x0F)));
+    const std::uint32_t frontStarts = shape.starts & 0xFF;
+    const std::uint32_t backStarts = shape.starts >> 8;
     const auto* shuffles = reinterpret_cast<const __m128i*>(kCompaction.shuffles);
-    return {_mm_shuffle_epi8(front, _mm_load_si128(shuffles + frontStarts)),
-            _mm_shuffle_epi8(back, _mm_load_si128(shuffles + backStarts)),
+    return {_mm_shuffle_epi8(_mm_unpacklo_epi8(low, high), _mm_load_si128(shuffles + frontStarts)),
+            _mm_shuffle_epi8(_mm_unpackhi_epi8(low, high), _mm_load_si128(shuffles + backStarts)),
             kCompaction.counts[frontStarts], kCompaction.counts[backStarts]};
 }
 
-KP_SSSE3 BlockShape NextShape(const unsigned char* in, const unsigned char* inEnd, const wchar_t* out,
-                     const wchar_t* outEnd)
+KP_SSSE3 inline BlockShape NextShape(const unsigned char* in, const unsigned char* inEnd,
+                              const wchar_t* out, const wchar_t* outEnd, std::uint32_t carried)
 {
     if (inEnd - in < std::ptrdiff_t{kBlockReach} ||
         outEnd - out < std::ptrdiff_t{kMostUnitsPerBlock}) {
         return kNoBlock;
     }
-    return ShapeOf(in);
+    return ShapeOf(in, carried);
 }
 
 KP_SSSE3 inline void Store(wchar_t* out, __m128i units)
@@ -203,25 +227,30 @@ KP_SSSE3 inline void Store(wchar_t* out, __m128i units)
 KP_SSSE3 Utf8DecodeProgress DecodeUtf8Blocks(const unsigned char* in, const unsigned char* inEnd,
                                              wchar_t* out, wchar_t* outEnd)
 {
-    BlockShape shape = NextShape(in, inEnd, out, outEnd);
-    while (shape.length != 0) {
+    BlockShape shape = NextShape(in, inEnd, out, outEnd, 0);
+    std::uint32_t carried = 0;
+    while (shape.decodes) {
         if (IsSevenBit(shape)) {
             const std::uint32_t run =
                 AsciiBytesAhead(in, static_cast<std::uint32_t>(std::min(inEnd - in, outEnd - out)));
             WidenBytes(in, run, out);
             in += run;
             out += run;
-            shape = NextShape(in, inEnd, out, outEnd);
+            carried = 0;
+            shape = NextShape(in, inEnd, out, outEnd, carried);
             continue;
         }
-        const DecodedBlock block = DecodeBlock(in, shape.starts);
+        const DecodedBlock block = DecodeBlock(in, shape);
         const std::uint32_t count = block.frontCount + block.backCount;
-        in += shape.length;
-        shape = NextShape(in, inEnd, out + count, outEnd);
-        if (shape.length != 0) {
+        in += kBlockBytes;
+        carried = shape.bytesBeyond;
+        shape = NextShape(in, inEnd, out + count, outEnd, carried);
+        if (shape.decodes) {
             // Each store writes eight units, more than the block may have
-            // for it; the next block writes at least six units over what
-            // lies beyond this one's.
+            // for it. What lies beyond this block's units is written over
+            // by the next block's: its first store covers eight units, and
+            // it decodes at least as many units (five or more) as the
+            // back half of this one has fewer than eight.
             Store(out, block.front);
             Store(out + block.frontCount, block.back);
         } else {
@@ -234,5 +263,6 @@ KP_SSSE3 Utf8DecodeProgress DecodeUtf8Blocks(const unsigned char* in, const unsi
         }
         out += count;
     }
-    return {in, out};
+    // The last sequence decoded may end beyond the last block.
+    return {in + carried, out};
 }
