@@ -74,16 +74,16 @@ KP_SSSE3 inline std::uint32_t BitsOf(__m128i mask)
     return static_cast<std::uint32_t>(_mm_movemask_epi8(mask));
 }
 
-// Positions whose byte is 0x80 or above and above the given one. Bytes of
-// 0x80 and above compare in their own order as signed bytes.
-KP_SSSE3 inline std::uint32_t HighBytesAbove(__m128i bytes, unsigned char value)
+// Positions whose byte is at least the given one.
+KP_SSSE3 inline __m128i AtLeast(__m128i bytes, unsigned char value)
 {
-    return BitsOf(_mm_cmpgt_epi8(bytes, Bytes(value))) & BitsOf(bytes);
+    return _mm_cmpeq_epi8(_mm_max_epu8(bytes, Bytes(value)), bytes);
 }
 
+// Positions of trail bytes, 0x80-0xBF: as signed bytes, those below 0xC0.
 KP_SSSE3 inline std::uint32_t TrailPositions(__m128i bytes)
 {
-    return BitsOf(bytes) & ~HighBytesAbove(bytes, 0xBF);
+    return BitsOf(_mm_cmpgt_epi8(Bytes(0xC0), bytes));
 }
 
 // Where sequences start in a block and how many bytes the last one takes
@@ -110,17 +110,23 @@ constexpr bool IsSevenBit(BlockShape shape)
 KP_SSSE3 inline BlockShape ShapeOf(const unsigned char* in, std::uint32_t carried)
 {
     const __m128i bytes = Load(in);
-    if (BitsOf(bytes) == 0) {
+    const std::uint32_t nonAscii = BitsOf(bytes);
+    if (nonAscii == 0) {
         return {true, false, kAllPositions, 0};
     }
+    // Bytes that start nothing here: 0xC0 and 0xC1 start only overlong
+    // forms, 0xF0 and above forms of four bytes or more, or none. After 0xE0
+    // a second byte below 0xA0 makes an overlong form; after 0xED one of
+    // 0xA0 or above makes a surrogate.
+    const __m128i highSecond = _mm_cmpgt_epi8(Load(in + 1), Bytes(0x9F));
+    const __m128i bad = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(bytes, Bytes(0xFE)), Bytes(0xC0)),
+                     AtLeast(bytes, 0xF0)),
+        _mm_or_si128(_mm_andnot_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xE0))),
+                     _mm_and_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xED)))));
     const std::uint32_t trails = TrailPositions(bytes);
-    const std::uint32_t leads = HighBytesAbove(bytes, 0xBF);
-    const std::uint32_t threeByteLeads = HighBytesAbove(bytes, 0xDF);
-    // 0xC0 and 0xC1 start only overlong forms; 0xF0 and above start forms
-    // of four bytes or more, or none.
-    if (leads != HighBytesAbove(bytes, 0xC1) || HighBytesAbove(bytes, 0xEF) != 0) {
-        return kNoBlock;
-    }
+    const std::uint32_t leads = nonAscii & ~trails;
+    const std::uint32_t threeByteLeads = BitsOf(AtLeast(bytes, 0xE0));
     // Every lead announces its trail bytes, up to two beyond the block; all
     // other bytes up to the end of the last sequence must be no trail.
     const std::uint32_t announced =
@@ -128,15 +134,8 @@ KP_SSSE3 inline BlockShape ShapeOf(const unsigned char* in, std::uint32_t carrie
     const std::uint32_t beyond = announced >> kBlockBytes;
     const std::uint32_t bytesBeyond = (beyond & 1) + (beyond >> 1);
     const std::uint32_t found = trails | (TrailPositions(Load(in + 2)) << 2);
-    if (((announced ^ found) & ((1u << (kBlockBytes + bytesBeyond)) - 1)) != 0) {
-        return kNoBlock;
-    }
-    // After 0xE0 a second byte below 0xA0 makes an overlong form; after
-    // 0xED one of 0xA0 or above makes a surrogate.
-    const __m128i highSecond = _mm_cmpgt_epi8(Load(in + 1), Bytes(0x9F));
-    const __m128i bad = _mm_or_si128(_mm_andnot_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xE0))),
-                                     _mm_and_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xED))));
-    if (BitsOf(bad) != 0) {
+    const std::uint32_t checked = (1u << (kBlockBytes + bytesBeyond)) - 1;
+    if (BitsOf(bad) != 0 || ((announced ^ found) & checked) != 0) {
         return kNoBlock;
     }
     return {true, threeByteLeads != 0, ~trails & kAllPositions, bytesBeyond};
@@ -145,12 +144,6 @@ KP_SSSE3 inline BlockShape ShapeOf(const unsigned char* in, std::uint32_t carrie
 KP_SSSE3 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear)
 {
     return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
-}
-
-// Positions whose byte is at least the given one.
-KP_SSSE3 inline __m128i AtLeast(__m128i bytes, unsigned char value)
-{
-    return _mm_cmpeq_epi8(_mm_max_epu8(bytes, Bytes(value)), bytes);
 }
 
 // Shifts within each byte, which SSE2 lacks: the 16-bit shifts, with the
