@@ -16,6 +16,8 @@ namespace {
 
 constexpr std::uint32_t kBlockBytes = 16;
 constexpr std::uint32_t kAllPositions = 0xFFFF;
+// The two positions after the block's end.
+constexpr std::uint32_t kBeyondPositions = 0x30000;
 // A sequence that starts in the block's last two bytes ends up to two bytes
 // beyond it, and the block reads that far.
 constexpr std::uint32_t kBlockReach = kBlockBytes + 2;
@@ -94,7 +96,8 @@ struct BlockShape {
     bool decodes;  // false: the block holds what the unit-by-unit loop must see
     bool hasThreeByteForms;
     std::uint32_t starts;
-    std::uint32_t bytesBeyond;
+    // Positions of the trail bytes beyond the block, counted from its end.
+    std::uint32_t trailsBeyond;
 };
 
 constexpr BlockShape kNoBlock = {false, false, 0, 0};
@@ -105,8 +108,8 @@ constexpr bool IsSevenBit(BlockShape shape)
     return shape.starts == kAllPositions;
 }
 
-// carried: the trail bytes at the block's start that the block before
-// decoded.
+// carried: the positions of the trail bytes at the block's start that the
+// block before announced.
 KP_SSSE3 inline BlockShape ShapeOf(const unsigned char* in, std::uint32_t carried)
 {
     const __m128i bytes = Load(in);
@@ -114,31 +117,39 @@ KP_SSSE3 inline BlockShape ShapeOf(const unsigned char* in, std::uint32_t carrie
     if (nonAscii == 0) {
         return {true, false, kAllPositions, 0};
     }
-    // Bytes that start nothing here: 0xC0 and 0xC1 start only overlong
-    // forms, 0xF0 and above forms of four bytes or more, or none. After 0xE0
-    // a second byte below 0xA0 makes an overlong form; after 0xED one of
-    // 0xA0 or above makes a surrogate.
-    const __m128i highSecond = _mm_cmpgt_epi8(Load(in + 1), Bytes(0x9F));
-    const __m128i bad = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(_mm_and_si128(bytes, Bytes(0xFE)), Bytes(0xC0)),
-                     AtLeast(bytes, 0xF0)),
-        _mm_or_si128(_mm_andnot_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xE0))),
-                     _mm_and_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xED)))));
     const std::uint32_t trails = TrailPositions(bytes);
     const std::uint32_t leads = nonAscii & ~trails;
     const std::uint32_t threeByteLeads = BitsOf(AtLeast(bytes, 0xE0));
-    // Every lead announces its trail bytes, up to two beyond the block; all
-    // other bytes up to the end of the last sequence must be no trail.
-    const std::uint32_t announced =
-        ((1u << carried) - 1) | (leads << 1) | (threeByteLeads << 2);
-    const std::uint32_t beyond = announced >> kBlockBytes;
-    const std::uint32_t bytesBeyond = (beyond & 1) + (beyond >> 1);
-    const std::uint32_t found = trails | (TrailPositions(Load(in + 2)) << 2);
-    const std::uint32_t checked = (1u << (kBlockBytes + bytesBeyond)) - 1;
-    if (BitsOf(bad) != 0 || ((announced ^ found) & checked) != 0) {
+    // Bytes that start nothing here: 0xC0 and 0xC1 start only overlong
+    // forms.
+    __m128i bad = _mm_cmpeq_epi8(_mm_and_si128(bytes, Bytes(0xFE)), Bytes(0xC0));
+    // Each position's trail bytes as far as the block's sequences may reach:
+    // one byte beyond it for text of two-byte forms such as Latin, two where
+    // there are longer ones.
+    std::uint32_t found;
+    if (threeByteLeads == 0) {
+        found = trails | (TrailPositions(Load(in + 1)) << 1);
+    } else {
+        // 0xF0 and above start forms of four bytes or more, or none. After
+        // 0xE0 a second byte below 0xA0 makes an overlong form; after 0xED
+        // one of 0xA0 or above makes a surrogate.
+        const __m128i highSecond = _mm_cmpgt_epi8(Load(in + 1), Bytes(0x9F));
+        bad = _mm_or_si128(
+            _mm_or_si128(bad, AtLeast(bytes, 0xF0)),
+            _mm_or_si128(_mm_andnot_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xE0))),
+                         _mm_and_si128(highSecond, _mm_cmpeq_epi8(bytes, Bytes(0xED)))));
+        found = trails | (TrailPositions(Load(in + 2)) << 2);
+    }
+    // Every lead announces its trail bytes, up to two beyond the block, and
+    // the block may start with those the block before announced. Within the
+    // block every other byte must be no trail.
+    const std::uint32_t announced = carried | (leads << 1) | (threeByteLeads << 2);
+    const std::uint32_t misplaced =
+        ((announced ^ found) & kAllPositions) | (announced & ~found & kBeyondPositions);
+    if (BitsOf(bad) != 0 || misplaced != 0) {
         return kNoBlock;
     }
-    return {true, threeByteLeads != 0, ~trails & kAllPositions, bytesBeyond};
+    return {true, threeByteLeads != 0, ~trails & kAllPositions, announced >> kBlockBytes};
 }
 
 KP_SSSE3 inline __m128i Select(__m128i mask, __m128i ifSet, __m128i ifClear)
@@ -236,7 +247,7 @@ KP_SSSE3 Utf8DecodeProgress DecodeUtf8Blocks(const unsigned char* in, const unsi
         const DecodedBlock block = DecodeBlock(in, shape);
         const std::uint32_t count = block.frontCount + block.backCount;
         in += kBlockBytes;
-        carried = shape.bytesBeyond;
+        carried = shape.trailsBeyond;
         shape = NextShape(in, inEnd, out + count, outEnd, carried);
         if (shape.decodes) {
             // Each store writes eight units, more than the block may have
@@ -256,6 +267,7 @@ KP_SSSE3 Utf8DecodeProgress DecodeUtf8Blocks(const unsigned char* in, const unsi
         }
         out += count;
     }
-    // The last sequence decoded may end beyond the last block.
-    return {in + carried, out};
+    // The last sequence decoded may end one or two bytes beyond the last
+    // block.
+    return {in + (carried & 1) + (carried >> 1), out};
 }
