@@ -183,26 +183,29 @@ struct DecodedBlock {
 // The low byte holds the last byte's six bits and two bits of the one
 // before it (the lead of a two-byte form, the middle byte of a three-byte
 // one); the high byte holds the rest of that byte's bits and, in a
-// three-byte form, the lead's four.
+// three-byte form, the lead's four. A lead less 0xC0 keeps its bits and is
+// zero at 7-bit positions, so that their high byte comes out zero.
 KP_SSSE3 DecodedBlock DecodeBlock(const unsigned char* in, BlockShape shape)
 {
     const __m128i first = Load(in);
     const __m128i second = Load(in + 1);
-    const __m128i ascii = _mm_cmpgt_epi8(first, Bytes(0xFF));
-    __m128i beforeLast = first;
+    const __m128i nonAscii = _mm_cmplt_epi8(first, _mm_setzero_si128());
+    const __m128i lead = _mm_subs_epu8(first, Bytes(0xC0));
+    __m128i beforeLast = lead;
     __m128i last = second;
     __m128i threeByteLead = _mm_setzero_si128();
     if (shape.hasThreeByteForms) {
         const __m128i threeBytes = AtLeast(first, 0xE0);
-        beforeLast = Select(threeBytes, second, first);
+        beforeLast = Select(threeBytes, second, lead);
         last = Select(threeBytes, Load(in + 2), second);
-        threeByteLead = _mm_and_si128(threeBytes, first);
+        threeByteLead = _mm_and_si128(threeBytes, lead);
     }
-    const __m128i low = Select(ascii, first,
+    const __m128i low = Select(nonAscii,
                                _mm_or_si128(ShiftedLeft(beforeLast, 6, 0xC0),
-                                            _mm_and_si128(last, Bytes(0x3F))));
-    const __m128i high = _mm_andnot_si128(ascii, _mm_or_si128(ShiftedLeft(threeByteLead, 4, 0xF0),
-                                                               ShiftedRight(beforeLast, 2, 0x0F)));
+                                            _mm_and_si128(last, Bytes(0x3F))),
+                               first);
+    const __m128i high =
+        _mm_or_si128(ShiftedLeft(threeByteLead, 4, 0xF0), ShiftedRight(beforeLast, 2, 0x0F));
     const std::uint32_t frontStarts = shape.starts & 0xFF;
     const std::uint32_t backStarts = shape.starts >> 8;
     const auto* shuffles = reinterpret_cast<const __m128i*>(kCompaction.shuffles);
