@@ -66,11 +66,6 @@ KP_SSSE3 inline __m128i Bytes(unsigned char value)
     return _mm_set1_epi8(static_cast<char>(value));
 }
 
-KP_SSSE3 inline __m128i Units(std::uint16_t value)
-{
-    return _mm_set1_epi16(static_cast<short>(value));
-}
-
 KP_SSSE3 inline std::uint32_t BitsOf(__m128i mask)
 {
     return static_cast<std::uint32_t>(_mm_movemask_epi8(mask));
