@@ -13,7 +13,12 @@ namespace {
 
 bool UsesEncodeBlocks(Utf8Loops loops)
 {
-    return loops == Utf8Loops::Fastest && HasSse2();
+    return loops != Utf8Loops::UnitByUnit && HasSse2();
+}
+
+bool ShufflesBytes(Utf8Loops loops)
+{
+    return loops == Utf8Loops::Fastest && HasSsse3();
 }
 
 bool UsesDecodeBlocks(Utf8Loops loops)
@@ -125,10 +130,10 @@ Utf8DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t cou
 }
 
 // With kUseBlocks the SSE2 blocks take what they can before each character
-// of the loop.
+// of the loop, gathering bytes with SSSE3 shuffles where shuffleBytes says.
 template <bool kUseBlocks>
 Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
-                                   unsigned char* bytes, std::uint32_t room)
+                                   unsigned char* bytes, std::uint32_t room, bool shuffleBytes)
 {
     const wchar_t* in = units;
     const wchar_t* const inEnd = units + count;
@@ -137,7 +142,11 @@ Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
     std::uint32_t asciiInARow = 0;
     while (in != inEnd) {
         if (kUseBlocks) {
-            const Utf8EncodeProgress blocks = EncodeUtf8Blocks(in, inEnd, out, outEnd);
+            Utf8EncodeProgress blocks = {in, out};
+            if (shuffleBytes) {
+                blocks = EncodeUtf8ShuffledBlocks(in, inEnd, out, outEnd);
+            }
+            blocks = EncodeUtf8Blocks(blocks.in, inEnd, blocks.out, outEnd);
             in = blocks.in;
             out = blocks.out;
             if (in == inEnd) {
@@ -210,8 +219,9 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
     const auto usableRoom =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
     const Utf8EncodeProgress progress =
-        UsesEncodeBlocks(loops) ? EncodeUntilStop<true>(units, count, bytes, usableRoom)
-                          : EncodeUntilStop<false>(units, count, bytes, usableRoom);
+        UsesEncodeBlocks(loops)
+            ? EncodeUntilStop<true>(units, count, bytes, usableRoom, ShufflesBytes(loops))
+            : EncodeUntilStop<false>(units, count, bytes, usableRoom, false);
     *produced = static_cast<std::uint32_t>(progress.out - bytes);
     return static_cast<std::uint32_t>(progress.in - units);
 }

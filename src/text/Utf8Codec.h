@@ -8,10 +8,12 @@
 // five- or six-byte form) is a bad sequence.
 
 // Which loops convert: vector blocks where the processor has the features
-// they need (SSSE3 blocks of sixteen bytes to decode, SSE2 blocks of eight
-// units to encode), or the unit-by-unit loop alone, as on a processor
-// without them. Both give the same units, counts and stopping points.
-enum class Utf8Loops { Fastest, UnitByUnit };
+// they need (SSSE3 blocks of sixteen bytes to decode; SSE2 blocks of eight
+// units to encode, with SSSE3 byte shuffles where there is SSSE3); the SSE2
+// blocks alone, as on a processor with SSE2 but without SSSE3; or the
+// unit-by-unit loop alone, as on a processor without either. All give the
+// same units, counts and stopping points.
+enum class Utf8Loops { Fastest, Sse2Blocks, UnitByUnit };
 
 // Decodes until the destination is full, the source ends or a sequence is
 // bad (stopping where it starts). Answers the bytes consumed; produced

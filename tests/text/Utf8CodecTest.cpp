@@ -173,14 +173,15 @@ TEST(Utf8Codec, BlocksAndTheUnitLoopDecodeAlike)
     }
 }
 
-// The SSE2 blocks and the unit-by-unit loop must agree on every byte, every
+// The SSE2 blocks, with and without SSSE3 shuffles, and the unit-by-unit
+// loop must agree on every byte, every
 // count and every stopping point: over all lengths around the block width,
 // with room to spare, with too little, and with a room stated larger than a
 // destination sized to the result.
 TEST(Utf8Codec, BlocksAndTheUnitLoopEncodeAlike)
 {
     std::mt19937 random(20270103);
-    for (std::uint32_t length = 0; length <= 40; ++length) {
+    for (std::uint32_t length = 0; length <= 56; ++length) {
         for (int sample = 0; sample < 60; ++sample) {
             const std::vector<wchar_t> units = RandomUnits(random, length);
             SCOPED_TRACE(testing::Message() << "length " << length << " sample " << sample);
@@ -189,16 +190,19 @@ TEST(Utf8Codec, BlocksAndTheUnitLoopEncodeAlike)
             ASSERT_EQ(expected.consumed, length);
             const std::uint32_t exact = static_cast<std::uint32_t>(expected.bytes.size());
             const std::uint32_t smaller = full == 0 ? 0 : random() % full;
-            for (const std::uint32_t room : {full, smaller}) {
-                const Encoded scalar = Encode(units, room, room, Utf8Loops::UnitByUnit);
-                const Encoded blocks = Encode(units, room, room, Utf8Loops::Fastest);
-                EXPECT_EQ(blocks.consumed, scalar.consumed) << "room " << room;
-                EXPECT_EQ(blocks.bytes, scalar.bytes) << "room " << room;
+            for (const Utf8Loops loops : {Utf8Loops::Fastest, Utf8Loops::Sse2Blocks}) {
+                SCOPED_TRACE(loops == Utf8Loops::Fastest ? "fastest" : "SSE2 blocks");
+                for (const std::uint32_t room : {full, smaller}) {
+                    const Encoded scalar = Encode(units, room, room, Utf8Loops::UnitByUnit);
+                    const Encoded blocks = Encode(units, room, room, loops);
+                    EXPECT_EQ(blocks.consumed, scalar.consumed) << "room " << room;
+                    EXPECT_EQ(blocks.bytes, scalar.bytes) << "room " << room;
+                }
+                // A destination sized to the result, with any room stated.
+                const Encoded overstated = Encode(units, exact, 0xFFFFFFFFu, loops);
+                EXPECT_EQ(overstated.consumed, length);
+                EXPECT_EQ(overstated.bytes, expected.bytes);
             }
-            // A destination sized to the result, with any room stated.
-            const Encoded overstated = Encode(units, exact, 0xFFFFFFFFu, Utf8Loops::Fastest);
-            EXPECT_EQ(overstated.consumed, length);
-            EXPECT_EQ(overstated.bytes, expected.bytes);
         }
     }
 }
