@@ -38,6 +38,21 @@ std::uint32_t LowestBit(std::uint32_t bits)
     return static_cast<std::uint32_t>(__builtin_ctz(bits));
 }
 
+KP_SSE2 inline __m128i SevenBitUnits(__m128i units)
+{
+    return _mm_cmpeq_epi16(_mm_and_si128(units, Units(0xFF80)), _mm_setzero_si128());
+}
+
+// Each unit's bytes in its 16-bit lane, for units below 0x800: a 7-bit unit
+// leaves the upper byte 0.
+KP_SSE2 inline __m128i TwoByteLanes(__m128i units, __m128i ascii)
+{
+    const __m128i lead = _mm_or_si128(_mm_srli_epi16(units, 6), Units(0xC0));
+    const __m128i trail = _mm_or_si128(_mm_and_si128(units, Units(0x3F)), Units(0x80));
+    const __m128i twoBytes = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
+    return _mm_or_si128(_mm_and_si128(ascii, units), _mm_andnot_si128(ascii, twoBytes));
+}
+
 // Writes the 7-bit units from in on that fit the room, for a run that
 // starts with a whole block of them.
 void TakeSevenBitRun(const wchar_t** in, const wchar_t* inEnd, unsigned char** out,
@@ -61,7 +76,7 @@ struct UnitForms {
 
 KP_SSE2 inline UnitForms FormsOf(__m128i units)
 {
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, Units(0xFF80)), _mm_setzero_si128());
+    const __m128i ascii = SevenBitUnits(units);
     const __m128i twoBytes = _mm_cmpeq_epi16(_mm_and_si128(units, Units(0xF800)), _mm_setzero_si128());
     const __m128i lowBits = _mm_or_si128(_mm_and_si128(units, Units(0x3F)), Units(0x80));
     const __m128i shifted6 = _mm_srli_epi16(units, 6);
@@ -202,11 +217,8 @@ constexpr PairCompaction kPairCompaction = BuildPairCompaction();
 // in its 16-bit lane, gathered by one shuffle.
 KP_SSSE3 unsigned char* EncodeShuffledTwoByteBlock(__m128i units, unsigned char* out)
 {
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, Units(0xFF80)), _mm_setzero_si128());
-    const __m128i lead = _mm_or_si128(_mm_srli_epi16(units, 6), Units(0xC0));
-    const __m128i trail = _mm_or_si128(_mm_and_si128(units, Units(0x3F)), Units(0x80));
-    const __m128i lanes = _mm_or_si128(_mm_and_si128(ascii, units),
-                                       _mm_andnot_si128(ascii, _mm_or_si128(lead, _mm_slli_epi16(trail, 8))));
+    const __m128i ascii = SevenBitUnits(units);
+    const __m128i lanes = TwoByteLanes(units, ascii);
     // One bit a unit: the 16-bit masks narrowed to bytes.
     const std::uint32_t twoByteUnits =
         BitsOf(_mm_packs_epi16(ascii, _mm_setzero_si128())) ^ 0xFF;
@@ -232,14 +244,8 @@ KP_SSE2 bool IsTwoByteBlock(__m128i units)
 
 KP_SSE2 void EncodeTwoByteBlock(__m128i units, EncodedPairs* encoded)
 {
-    const __m128i ascii = _mm_cmpeq_epi16(_mm_and_si128(units, Units(0xFF80)), _mm_setzero_si128());
-    const __m128i lead = _mm_or_si128(_mm_srli_epi16(units, 6), Units(0xC0));
-    const __m128i trail = _mm_or_si128(_mm_and_si128(units, Units(0x3F)), Units(0x80));
-    const __m128i twoBytes = _mm_or_si128(lead, _mm_slli_epi16(trail, 8));
-    // Each unit's bytes in its 16-bit lane: a 7-bit unit leaves the upper
-    // byte 0.
-    const __m128i lanes =
-        _mm_or_si128(_mm_and_si128(ascii, units), _mm_andnot_si128(ascii, twoBytes));
+    const __m128i ascii = SevenBitUnits(units);
+    const __m128i lanes = TwoByteLanes(units, ascii);
     // In each 32-bit word the first unit of the pair is below; when it is a
     // single byte, the second unit's bytes move down by one to follow it.
     const __m128i firstIsAscii = _mm_srai_epi32(_mm_slli_epi32(ascii, 16), 16);
@@ -256,8 +262,7 @@ KP_SSE2 void EncodeTwoByteBlock(__m128i units, EncodedPairs* encoded)
 
 KP_SSE2 bool IsSevenBitBlock(__m128i units)
 {
-    return BitsOf(_mm_cmpeq_epi16(_mm_and_si128(units, Units(0xFF80)), _mm_setzero_si128())) ==
-           kAllBlockBits;
+    return BitsOf(SevenBitUnits(units)) == kAllBlockBits;
 }
 
 // Units before the first surrogate of the block.
