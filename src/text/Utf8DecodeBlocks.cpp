@@ -97,8 +97,9 @@ struct BlockShape {
 
 constexpr BlockShape kNoBlock = {false, false, 0, 0};
 
-// Sixteen one-byte sequences: the block starts a 7-bit run.
-constexpr bool IsSevenBit(BlockShape shape)
+// Every position starts a sequence: the block starts with a 7-bit run,
+// which only a lead byte at its very end may cut short.
+constexpr bool StartsSevenBitRun(BlockShape shape)
 {
     return shape.starts == kAllPositions;
 }
@@ -232,7 +233,7 @@ KP_SSSE3 Utf8DecodeProgress DecodeUtf8Blocks(const unsigned char* in, const unsi
     BlockShape shape = NextShape(in, inEnd, out, outEnd, 0);
     std::uint32_t carried = 0;
     while (shape.decodes) {
-        if (IsSevenBit(shape)) {
+        if (StartsSevenBitRun(shape)) {
             const std::uint32_t run =
                 AsciiBytesAhead(in, static_cast<std::uint32_t>(std::min(inEnd - in, outEnd - out)));
             WidenBytes(in, run, out);
