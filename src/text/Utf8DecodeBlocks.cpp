@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "text/AsciiRun.h"
+#include "text/ShuffleTable.h"
 
 // Every function here runs only where the processor has SSSE3, so only they
 // are compiled for it; the rest of the library stays runnable without.
@@ -25,36 +26,18 @@ constexpr std::uint32_t kBlockReach = kBlockBytes + 2;
 constexpr std::uint32_t kMostUnitsPerBlock = kBlockBytes;
 constexpr std::uint32_t kHalfUnits = kBlockBytes / 2;
 
-// For each pattern of sequence starts among eight positions, the byte
-// shuffle that moves the 16-bit units of those positions to the front, in
-// order, and how many they are. Lanes beyond them are zero.
-struct Compaction {
-    alignas(16) unsigned char shuffles[256][16];
-    unsigned char counts[256];
-};
-
-constexpr Compaction BuildCompaction()
-{
-    Compaction table{};
-    for (std::uint32_t starts = 0; starts < 256; ++starts) {
-        std::uint32_t count = 0;
+// For each pattern of sequence starts among eight positions, the shuffle
+// that moves the 16-bit units of those positions to the front; it gathers
+// two bytes a unit.
+constexpr ShuffleTable kCompaction =
+    BuildShuffleTable([](std::uint32_t starts, ShufflePicks& picks) {
         for (std::uint32_t position = 0; position < kHalfUnits; ++position) {
             if ((starts >> position & 1) != 0) {
-                table.shuffles[starts][2 * count] = static_cast<unsigned char>(2 * position);
-                table.shuffles[starts][2 * count + 1] = static_cast<unsigned char>(2 * position + 1);
-                ++count;
+                picks.Take(2 * position);
+                picks.Take(2 * position + 1);
             }
         }
-        // A shuffle index with its top bit set gives a zero byte.
-        for (std::uint32_t lane = 2 * count; lane < 16; ++lane) {
-            table.shuffles[starts][lane] = 0x80;
-        }
-        table.counts[starts] = static_cast<unsigned char>(count);
-    }
-    return table;
-}
-
-constexpr Compaction kCompaction = BuildCompaction();
+    });
 
 KP_SSSE3 inline __m128i Load(const unsigned char* bytes)
 {
@@ -207,7 +190,7 @@ KP_SSSE3 DecodedBlock DecodeBlock(const unsigned char* in, BlockShape shape)
     const auto* shuffles = reinterpret_cast<const __m128i*>(kCompaction.shuffles);
     return {_mm_shuffle_epi8(_mm_unpacklo_epi8(low, high), _mm_load_si128(shuffles + frontStarts)),
             _mm_shuffle_epi8(_mm_unpackhi_epi8(low, high), _mm_load_si128(shuffles + backStarts)),
-            kCompaction.counts[frontStarts], kCompaction.counts[backStarts]};
+            kCompaction.lengths[frontStarts] / 2u, kCompaction.lengths[backStarts] / 2u};
 }
 
 KP_SSSE3 inline BlockShape NextShape(const unsigned char* in, const unsigned char* inEnd,

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "text/AsciiRun.h"
+#include "text/ShuffleTable.h"
 
 // Every function here runs only where the processor has SSE2, and those
 // that shuffle bytes only where it has SSSE3, so only they are compiled for
@@ -115,15 +116,6 @@ KP_SSE2 void EncodeBlock(__m128i units, EncodedBlock* encoded)
     _mm_storeu_si128(reinterpret_cast<__m128i*>(encoded->lengths), lengths);
 }
 
-// For each pattern of four units' forms, two bits a unit (the low one set
-// for a 7-bit unit, the high one for a unit below 0x800: 3 one byte, 2 two,
-// 0 three), the byte shuffle that gathers their bytes from their 32-bit
-// words, and how many bytes they are.
-struct FormCompaction {
-    alignas(16) unsigned char shuffles[256][16];
-    unsigned char lengths[256];
-};
-
 constexpr std::uint32_t kFormUnits = 4;
 
 constexpr std::uint32_t FormLength(std::uint32_t form)
@@ -131,27 +123,18 @@ constexpr std::uint32_t FormLength(std::uint32_t form)
     return form == 3 ? 1 : form == 2 ? 2 : 3;
 }
 
-constexpr FormCompaction BuildFormCompaction()
-{
-    FormCompaction table{};
-    for (std::uint32_t forms = 0; forms < 256; ++forms) {
-        std::uint32_t length = 0;
+// For each pattern of four units' forms, two bits a unit (the low one set
+// for a 7-bit unit, the high one for a unit below 0x800: 3 one byte, 2 two,
+// 0 three), the shuffle that gathers their bytes from their 32-bit words.
+constexpr ShuffleTable kFormCompaction =
+    BuildShuffleTable([](std::uint32_t forms, ShufflePicks& picks) {
         for (std::uint32_t unit = 0; unit < kFormUnits; ++unit) {
             const std::uint32_t unitLength = FormLength(forms >> (2 * unit) & 3);
             for (std::uint32_t byte = 0; byte < unitLength; ++byte) {
-                table.shuffles[forms][length++] = static_cast<unsigned char>(4 * unit + byte);
+                picks.Take(4 * unit + byte);
             }
         }
-        // A shuffle index with its top bit set gives a zero byte.
-        for (std::uint32_t index = length; index < 16; ++index) {
-            table.shuffles[forms][index] = 0x80;
-        }
-        table.lengths[forms] = static_cast<unsigned char>(length);
-    }
-    return table;
-}
-
-constexpr FormCompaction kFormCompaction = BuildFormCompaction();
+    });
 
 // A shuffled block stores sixteen bytes for each four units, at least four
 // of them its own: up to twelve bytes beyond its own, which the units that
@@ -185,33 +168,16 @@ KP_SSSE3 unsigned char* EncodeShuffledBlock(__m128i units, unsigned char* out)
 }
 
 // For each pattern of eight units below 0x800 (a bit set for each of two
-// bytes), the byte shuffle that gathers their bytes from their 16-bit lanes,
-// and how many bytes they are.
-struct PairCompaction {
-    alignas(16) unsigned char shuffles[256][16];
-    unsigned char lengths[256];
-};
-
-constexpr PairCompaction BuildPairCompaction()
-{
-    PairCompaction table{};
-    for (std::uint32_t twoByteUnits = 0; twoByteUnits < 256; ++twoByteUnits) {
-        std::uint32_t length = 0;
+// bytes), the shuffle that gathers their bytes from their 16-bit lanes.
+constexpr ShuffleTable kPairCompaction =
+    BuildShuffleTable([](std::uint32_t twoByteUnits, ShufflePicks& picks) {
         for (std::uint32_t unit = 0; unit < kBlockUnits; ++unit) {
-            table.shuffles[twoByteUnits][length++] = static_cast<unsigned char>(2 * unit);
+            picks.Take(2 * unit);
             if ((twoByteUnits >> unit & 1) != 0) {
-                table.shuffles[twoByteUnits][length++] = static_cast<unsigned char>(2 * unit + 1);
+                picks.Take(2 * unit + 1);
             }
         }
-        for (std::uint32_t index = length; index < 16; ++index) {
-            table.shuffles[twoByteUnits][index] = 0x80;
-        }
-        table.lengths[twoByteUnits] = static_cast<unsigned char>(length);
-    }
-    return table;
-}
-
-constexpr PairCompaction kPairCompaction = BuildPairCompaction();
+    });
 
 // Eight units below 0x800, as in Latin text: each unit's one or two bytes
 // in its 16-bit lane, gathered by one shuffle.

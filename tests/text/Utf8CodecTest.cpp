@@ -50,7 +50,8 @@ constexpr unsigned char kSentinel = 0xA5;
 constexpr std::uint32_t kSlack = 16;
 
 // Encodes into a destination of room bytes (stating statedRoom) followed by
-// sentinels, and checks that nothing lands beyond the destination.
+// sentinels, and checks that nothing lands beyond the destination, nor
+// beyond the bytes produced when the whole source fitted.
 Encoded Encode(const std::vector<wchar_t>& units, std::uint32_t room, std::uint32_t statedRoom,
                Utf8Loops loops)
 {
@@ -59,8 +60,9 @@ Encoded Encode(const std::vector<wchar_t>& units, std::uint32_t room, std::uint3
     const std::uint32_t consumed =
         EncodeUtf8(units.data(), static_cast<std::uint32_t>(units.size()), destination.data(),
                    statedRoom, &produced, loops);
-    for (std::uint32_t index = room; index < room + kSlack; ++index) {
-        EXPECT_EQ(destination[index], kSentinel) << "byte " << index << " beyond the room";
+    const std::uint32_t untouchedFrom = consumed == units.size() ? produced : room;
+    for (std::uint32_t index = untouchedFrom; index < room + kSlack; ++index) {
+        EXPECT_EQ(destination[index], kSentinel) << "byte " << index << " beyond those produced";
     }
     destination.resize(produced);
     return {consumed, destination};
