@@ -1,10 +1,10 @@
 // Times LoadLibrary and FreeLibrary of DebugUnlock.dll against a plug-in of
 // the same toolchain without the support kit, alternating the two in one
 // run. Prints the median of each and the ratio ours/peer, twice: in a bare
-// process, where every load of ours also loads the system libraries it
-// imports that the peer does not (the version library and, under Wine, the
-// C runtime it imports) and every unload frees them again, and in a process
-// that holds the shell library (which keeps that runtime loaded) already, as
+// process, where a system library that a load of ours brought in would be
+// loaded and freed again with every round (ours imports only what the peer
+// does: the libraries it needs beyond those it loads on first use), and in
+// a process that holds the shell library (and what it imports) already, as
 // a host with a user interface usually does.
 
 #include <windows.h>

@@ -3,6 +3,7 @@
 #include "crash/ModuleSymbols.h"
 #include "loader/ModuleEntry.h"
 #include "memory/PooledAllocator.h"
+#include "sysinfo/VersionLibrary.h"
 
 namespace {
 
@@ -27,15 +28,16 @@ bool ReadFileVersion(HMODULE module, WORD* major, WORD* minor) {
         return false;
     }
     DWORD ignored = 0;
-    const DWORD size = GetFileVersionInfoSizeW(path, &ignored);
+    const DWORD size = VersionLibrary::FileVersionInfoSize(path, &ignored);
     if (size == 0) {
         return false;
     }
     PooledVector<char> data(size);
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
-    if (!GetFileVersionInfoW(path, 0, size, data.data()) ||
-        !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&fixed), &length) ||
+    if (!VersionLibrary::FileVersionInfo(path, 0, size, data.data()) ||
+        !VersionLibrary::QueryValue(data.data(), L"\\", reinterpret_cast<void**>(&fixed),
+                                    &length) ||
         fixed == nullptr) {
         return false;
     }

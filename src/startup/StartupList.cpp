@@ -11,6 +11,7 @@
 #include "message/MessagePool.h"
 #include "sync/TryEnterLoader.h"
 #include "sysinfo/TimerCalibration.h"
+#include "sysinfo/VersionLibrary.h"
 #include "time/Date.h"
 #include "utility/ShellLoader.h"
 
@@ -65,7 +66,9 @@ WideFileEntryPoints g_wideFileEntryPoints;
 
 // 10. Shell: the loader of ShellExecuteA. It loads the shell library on its
 //     first use, not here under the loader lock, and frees it at unload.
+//     The version-resource calls' library is loaded the same way.
 ShellLoader g_shellLoader;
+VersionLibrary g_versionLibrary;
 
 // 11. Directories: the wide or narrow directory entry points; the shell's
 //     SHGetFolderPathW is found through the shell loader when first asked.

@@ -5,6 +5,7 @@
 #include "filesystem/ModulePath.h"
 #include "string/StringConversion.h"
 #include "sysinfo/BuildId.h"
+#include "sysinfo/VersionLibrary.h"
 
 namespace {
 
@@ -43,15 +44,16 @@ bool ModuleVersionInfo::LoadVersionData() {
         return false;
     }
     DWORD handle = 0;
-    const DWORD size = GetFileVersionInfoSizeA(name.CStr(), &handle);
+    const DWORD size = VersionLibrary::FileVersionInfoSize(name.CStr(), &handle);
     if (size == 0) {
         return false;
     }
     data_.assign(size, '\0');
     void* translation = nullptr;
     UINT length = 0;
-    if (!GetFileVersionInfoA(name.CStr(), handle, size, data_.data()) ||
-        !VerQueryValueA(data_.data(), "\\VarFileInfo\\Translation", &translation, &length) ||
+    if (!VersionLibrary::FileVersionInfo(name.CStr(), handle, size, data_.data()) ||
+        !VersionLibrary::QueryValue(data_.data(), "\\VarFileInfo\\Translation", &translation,
+                                    &length) ||
         length < 2 * sizeof(WORD)) {
         data_.clear();
         return false;
@@ -71,7 +73,8 @@ std::uint32_t ModuleVersionInfo::GetFileVersionPart(std::uint32_t index) {
     }
     void* fixed = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(data_.data(), "\\", &fixed, &length) || length < sizeof(VS_FIXEDFILEINFO)) {
+    if (!VersionLibrary::QueryValue(data_.data(), "\\", &fixed, &length) ||
+        length < sizeof(VS_FIXEDFILEINFO)) {
         return kNoVersionPart;
     }
     const auto* info = static_cast<const VS_FIXEDFILEINFO*>(fixed);
@@ -99,7 +102,7 @@ bool ModuleVersionInfo::QueryStringValue(const char* name, KPString* out) {
     void* text = nullptr;
     UINT length = 0;
     out->AssignText("");
-    if (!VerQueryValueA(data_.data(), block, &text, &length)) {
+    if (!VersionLibrary::QueryValue(data_.data(), block, &text, &length)) {
         return false;
     }
     const auto* chars = static_cast<const char*>(text);

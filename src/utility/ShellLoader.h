@@ -2,11 +2,7 @@
 
 #include <windows.h>
 
-#include <optional>
-
-#include "loader/ModuleEntry.h"
-#include "loader/RuntimeEntryPoint.h"
-#include "sync/OnceFlag.h"
+#include "sync/FirstUseLibrary.h"
 
 using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LPCSTR, INT);
 
@@ -14,9 +10,8 @@ using ShellExecuteFunction = HINSTANCE(WINAPI*)(HWND, LPCSTR, LPCSTR, LPCSTR, LP
 // special folders, so the library loads without a shell. Loading shell32
 // (and the libraries it pulls in) takes milliseconds and must not happen
 // under the loader lock, so the library's loader, built at load, loads
-// nothing then: the first call of Module or ShellExecuteEntry loads it, once
-// per process, also when two threads ask first at the same time. Whatever
-// was loaded is freed when the loader ends, at unload.
+// nothing then: the first call of Module or an entry loads it, once per
+// process (see FirstUseLibrary), and the loader frees it at unload.
 //
 // A loader built later (a test asking for another library) stands in for the
 // one in force for its lifetime, with a first-use load of its own. Stand-ins
@@ -26,11 +21,6 @@ public:
     // Names shell32.dll.
     ShellLoader();
     explicit ShellLoader(const char* libraryName);
-    // Frees the library it loaded; the loader it stood in for is in force again.
-    ~ShellLoader();
-
-    ShellLoader(const ShellLoader&) = delete;
-    ShellLoader& operator=(const ShellLoader&) = delete;
 
     // The shell library, loaded on the first call; null when loading failed
     // or no loader is in force.
@@ -45,14 +35,7 @@ public:
     }
 
 private:
-    // The loader in force, its library loaded.
-    static const ShellLoader* Loaded();
-
-    const char* libraryName_;
-    ShellLoader* previous_;
-    OnceFlag loaded_;
-    RuntimeEntryPoint::Binding shellExecute_;
-    std::optional<RuntimeEntryPoint> entryPoint_;
+    FirstUseLibrary library_;
 };
 
 // The library's own loader of the shell, built at load.

@@ -27,14 +27,34 @@ bool IsInSystemFolder(const std::string& library) {
     return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+// The plug-in's version resource, read through the version library loaded
+// for the read and freed afterwards: this program does not import it, so
+// that the first-use tests see only the plug-in's own loads.
 class VersionResource {
 public:
-    explicit VersionResource(const std::string& file) {
+    explicit VersionResource(const std::string& file) : library_(LoadLibraryA("version.dll")) {
+        using SizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+        using ReadFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+        const auto size = Entry<SizeFunction>("GetFileVersionInfoSizeA");
+        const auto read = Entry<ReadFunction>("GetFileVersionInfoA");
+        query_ = Entry<QueryFunction>("VerQueryValueA");
+        if (size == nullptr || read == nullptr || query_ == nullptr) {
+            return;
+        }
         DWORD ignored = 0;
-        const DWORD size = GetFileVersionInfoSizeA(file.c_str(), &ignored);
-        data_.resize(size);
-        loaded_ = size != 0 && GetFileVersionInfoA(file.c_str(), 0, size, data_.data());
+        const DWORD bytes = size(file.c_str(), &ignored);
+        data_.resize(bytes);
+        loaded_ = bytes != 0 && read(file.c_str(), 0, bytes, data_.data());
     }
+
+    ~VersionResource() {
+        if (library_ != nullptr) {
+            FreeLibrary(library_);
+        }
+    }
+
+    VersionResource(const VersionResource&) = delete;
+    VersionResource& operator=(const VersionResource&) = delete;
 
     bool Loaded() const { return loaded_; }
 
@@ -49,13 +69,24 @@ public:
     void* Value(const char* key) {
         void* value = nullptr;
         UINT length = 0;
-        if (!VerQueryValueA(data_.data(), key, &value, &length) || length == 0) {
+        if (!loaded_ || !query_(data_.data(), key, &value, &length) || length == 0) {
             return nullptr;
         }
         return value;
     }
 
 private:
+    using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
+    template <class Function>
+    Function Entry(const char* name) const {
+        return library_ == nullptr ? nullptr
+                                   : reinterpret_cast<Function>(reinterpret_cast<void*>(
+                                         GetProcAddress(library_, name)));
+    }
+
+    HMODULE library_;
+    QueryFunction query_ = nullptr;
     std::vector<char> data_;
     bool loaded_ = false;
 };
@@ -68,12 +99,17 @@ TEST_F(PluginTest, ExportsOnlyTheDirectorFunction) {
     EXPECT_EQ(image.ExportedFunctionCount(), 1u);
 }
 
-TEST_F(PluginTest, ImportsOnlySystemLibrariesAndNoTryEnterByName) {
+// Entries and libraries the kit finds at run time are not imported:
+// TryEnterCriticalSection, which older systems lack, and the shell and
+// version libraries, loaded on first use.
+TEST_F(PluginTest, ImportsOnlySystemLibrariesAndNothingFoundAtRunTime) {
     const std::vector<PeImage::Import> imports = PeImage(Plugin().Module()).Imports();
     ASSERT_FALSE(imports.empty());
     for (const PeImage::Import& import : imports) {
         const std::string library = Lower(import.library);
         EXPECT_TRUE(IsInSystemFolder(library)) << library;
+        EXPECT_NE(library, "shell32.dll");
+        EXPECT_NE(library, "version.dll");
         EXPECT_EQ(library.find("libstdc++"), std::string::npos);
         EXPECT_EQ(library.find("libgcc"), std::string::npos);
         EXPECT_EQ(library.find("libwinpthread"), std::string::npos);

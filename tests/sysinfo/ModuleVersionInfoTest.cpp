@@ -8,6 +8,7 @@
 #include "string/ComString.h"
 #include "sysinfo/BuildId.h"
 #include "sysinfo/ModuleVersionInfo.h"
+#include "sysinfo/VersionLibrary.h"
 
 namespace {
 
@@ -97,6 +98,24 @@ TEST(ModuleVersionInfoTest, WithoutTranslationOrResourceNothingIsAnswered) {
         // No resource: false, and the text left as it was.
         EXPECT_EQ(ValueOf(&ModuleVersionInfo::GetFileVersion, info, false), "stale");
         EXPECT_EQ(ValueOf(&ModuleVersionInfo::GetFileDescription, info, false), "stale");
+    }
+}
+
+// Without the version library, or with a library that lacks its calls,
+// every query answers as for a file without a resource; the failed read is
+// tried again once the library is back.
+TEST(ModuleVersionInfoTest, WithoutTheVersionLibraryNothingIsAnswered) {
+    for (const char* library : {"no-such-version-library.dll", "ntdll.dll"}) {
+        SCOPED_TRACE(library);
+        ComString path = Utf8(TestBinFile(L"DebugUnlock.dll"));
+        ModuleVersionInfo info(&path);
+        {
+            const VersionLibrary standIn(library);
+            ExpectParts(info, kNoPart, kNoPart, kNoPart, kNoPart);
+            EXPECT_EQ(ValueOf(&ModuleVersionInfo::GetFileVersion, info, false), "stale");
+        }
+        ExpectParts(info, 1, 0, 3, 0);
+        EXPECT_EQ(ValueOf(&ModuleVersionInfo::GetFileVersion, info, true), "1.0.3.0");
     }
 }
 
