@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "text/AsciiRun.h"
-#include "text/VectorFeatures.h"
 #include "text/SurrogatePair.h"
 #include "text/Utf8DecodeBlocks.h"
 #include "text/Utf8EncodeBlocks.h"
 #include "text/Utf8Sequence.h"
+#include "text/VectorFeatures.h"
 
 namespace {
 
@@ -16,12 +16,8 @@ bool UsesEncodeBlocks(Utf8Loops loops)
     return loops != Utf8Loops::UnitByUnit && HasSse2();
 }
 
-bool ShufflesBytes(Utf8Loops loops)
-{
-    return loops == Utf8Loops::Fastest && HasSsse3();
-}
-
-bool UsesDecodeBlocks(Utf8Loops loops)
+// The decoding blocks and the encoding shuffles both need SSSE3.
+bool UsesSsse3(Utf8Loops loops)
 {
     return loops == Utf8Loops::Fastest && HasSsse3();
 }
@@ -201,7 +197,7 @@ std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_
     // one unit per byte is never used; with that much the loop need not
     // watch the destination.
     const std::uint32_t usableRoom = std::min(room, count);
-    const bool useBlocks = UsesDecodeBlocks(loops);
+    const bool useBlocks = UsesSsse3(loops);
     const Utf8DecodeProgress progress =
         usableRoom == count
             ? (useBlocks ? DecodeUntilStop<false, true>(bytes, count, units, usableRoom)
@@ -220,7 +216,7 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
         static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
     const Utf8EncodeProgress progress =
         UsesEncodeBlocks(loops)
-            ? EncodeUntilStop<true>(units, count, bytes, usableRoom, ShufflesBytes(loops))
+            ? EncodeUntilStop<true>(units, count, bytes, usableRoom, UsesSsse3(loops))
             : EncodeUntilStop<false>(units, count, bytes, usableRoom, false);
     *produced = static_cast<std::uint32_t>(progress.out - bytes);
     return static_cast<std::uint32_t>(progress.in - units);

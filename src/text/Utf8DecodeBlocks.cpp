@@ -194,7 +194,8 @@ KP_SSSE3 DecodedBlock DecodeBlock(const unsigned char* in, BlockShape shape)
 }
 
 KP_SSSE3 inline BlockShape NextShape(const unsigned char* in, const unsigned char* inEnd,
-                              const wchar_t* out, const wchar_t* outEnd, std::uint32_t carried)
+                                     const wchar_t* out, const wchar_t* outEnd,
+                                     std::uint32_t carried)
 {
     if (inEnd - in < std::ptrdiff_t{kBlockReach} ||
         outEnd - out < std::ptrdiff_t{kMostUnitsPerBlock}) {
