@@ -39,6 +39,23 @@ constexpr ShuffleTable kCompaction =
         }
     });
 
+// How many units each shuffle gathers, counted apart so that no division
+// stands between a block and where the next one writes.
+struct UnitCounts {
+    unsigned char counts[256];
+};
+
+constexpr UnitCounts CountUnits(const ShuffleTable& table)
+{
+    UnitCounts units{};
+    for (std::uint32_t starts = 0; starts < 256; ++starts) {
+        units.counts[starts] = static_cast<unsigned char>(table.lengths[starts] / 2);
+    }
+    return units;
+}
+
+constexpr UnitCounts kUnitCounts = CountUnits(kCompaction);
+
 KP_SSSE3 inline __m128i Load(const unsigned char* bytes)
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
@@ -190,7 +207,7 @@ KP_SSSE3 DecodedBlock DecodeBlock(const unsigned char* in, BlockShape shape)
     const auto* shuffles = reinterpret_cast<const __m128i*>(kCompaction.shuffles);
     return {_mm_shuffle_epi8(_mm_unpacklo_epi8(low, high), _mm_load_si128(shuffles + frontStarts)),
             _mm_shuffle_epi8(_mm_unpackhi_epi8(low, high), _mm_load_si128(shuffles + backStarts)),
-            kCompaction.lengths[frontStarts] / 2u, kCompaction.lengths[backStarts] / 2u};
+            kUnitCounts.counts[frontStarts], kUnitCounts.counts[backStarts]};
 }
 
 KP_SSSE3 inline BlockShape NextShape(const unsigned char* in, const unsigned char* inEnd,
