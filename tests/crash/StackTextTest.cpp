@@ -155,7 +155,8 @@ TEST(ModuleList, PsapiFindsWhatToolHelpFindsAndStandsInForIt) {
 
 volatile bool g_release = false;
 
-__attribute__((noinline)) void WaitInAKnownFunction() {
+__attribute__((noinline)) void WaitInAKnownFunction(TestEvent& inside) {
+    inside.Set();
     while (!g_release) {
         Sleep(1);
     }
@@ -183,8 +184,11 @@ TEST(ModuleList, SymbolsAreLoadedOnlyForTheModulesAnAddressFallsIn) {
 
 TEST(AllThreadStacks, EveryThreadOfTheProcessHasItsText) {
     g_release = false;
-    TestThread waiting([] { WaitInAKnownFunction(); });
-    Sleep(50);
+    TestEvent inside;
+    TestThread waiting([&inside] { WaitInAKnownFunction(inside); });
+    // However late the new thread gets to run, its stack is walked only once
+    // it is inside the function.
+    EXPECT_TRUE(inside.Wait(kThreadPatienceMs));
     PooledVector<ComString> stacks;
     const std::uint32_t count = StackDescriber().AllThreadStacks(stacks);
     g_release = true;

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <string>
 
 #include "FileTestSupport.h"
@@ -12,6 +13,25 @@ namespace {
 
 ComString Path(const std::string& utf8) {
     return ComString(utf8.c_str());
+}
+
+std::uint64_t SystemFreeSpaceOfC() {
+    ULARGE_INTEGER free{};
+    EXPECT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &free, nullptr, nullptr));
+    return free.QuadPart;
+}
+
+// Other programs write meanwhile, however long the machine takes between
+// the calls: the answer lies within 64 MB of the system's figures asked
+// just before and just after it.
+template <typename Query>
+void ExpectFreeSpaceOfC(Query query) {
+    const std::uint64_t before = SystemFreeSpaceOfC();
+    const std::uint64_t free = query();
+    const std::uint64_t after = SystemFreeSpaceOfC();
+    constexpr std::uint64_t kOthersWrites = 64u << 20;
+    EXPECT_GE(free + kOthersWrites, std::min(before, after)) << free << " against " << before;
+    EXPECT_LE(free, std::max(before, after) + kOthersWrites) << free << " against " << before;
 }
 
 // Every test runs twice: with the system's wide calls and as the 9x family,
@@ -164,12 +184,8 @@ TEST_P(FileOperations, ByteSumsWrapAt32Bits) {
 }
 
 TEST_P(FileOperations, FreeSpaceOfTheRightVolume) {
-    ULARGE_INTEGER system;
-    ASSERT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &system, nullptr, nullptr));
-    const std::uint64_t free = GetFreeDiskSpace(Path("C:\\windows\\x"));
-    EXPECT_GT(free, 0u);
-    // Other programs write meanwhile: the same volume within 64 MB.
-    EXPECT_LT(free > system.QuadPart ? free - system.QuadPart : system.QuadPart - free, 64u << 20);
+    EXPECT_GT(GetFreeDiskSpace(Path("C:\\windows\\x")), 0u);
+    ExpectFreeSpaceOfC([] { return GetFreeDiskSpace(Path("C:\\windows\\x")); });
     // A share is asked about itself, not about the current drive.
     EXPECT_EQ(GetFreeDiskSpace(Path("\\\\nosuchserver\\share\\f")), 0u);
 }
@@ -177,13 +193,9 @@ TEST_P(FileOperations, FreeSpaceOfTheRightVolume) {
 // The first Windows 95 had no GetDiskFreeSpaceExA either: the free
 // clusters are counted, and the product of more than 4 GB must not wrap.
 TEST(FreeDiskSpace, WithoutAnyExtendedCallTheClustersAreCounted) {
-    ULARGE_INTEGER system;
-    ASSERT_TRUE(GetDiskFreeSpaceExW(L"C:\\", &system, nullptr, nullptr));
     FileEntryTable oldest;  // no entry at all
     WideFileEntryPoints windows95(oldest);
-    const std::uint64_t free = GetFreeDiskSpace(ComString("C:\\"));
-    EXPECT_LT(free > system.QuadPart ? free - system.QuadPart : system.QuadPart - free, 64u << 20)
-        << free << " against " << system.QuadPart;
+    ExpectFreeSpaceOfC([] { return GetFreeDiskSpace(ComString("C:\\")); });
     EXPECT_EQ(GetFreeDiskSpace(ComString("\\\\nosuchserver\\share\\f")), 0u);
 }
 

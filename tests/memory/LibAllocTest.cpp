@@ -164,7 +164,7 @@ TEST(LibAlloc, ThreadsShareItAndEveryPageComesBack) {
             threads.push_back(std::make_unique<TestThread>([&worker] { worker.Run(); }));
         }
         for (const auto& thread : threads) {
-            EXPECT_TRUE(thread->Join(60000));
+            EXPECT_TRUE(thread->Join(kThreadPatienceMs));
         }
     }
     for (const StressWorker& worker : workers) {

@@ -5,8 +5,10 @@
 #include <functional>
 #include <utility>
 
-// How long a test waits for another thread before it calls that thread stuck.
-constexpr DWORD kThreadPatienceMs = 10000;
+// How long a test waits for another thread before it calls that thread
+// stuck: long enough for a thread that does real work (COM, a shell link)
+// to get its turn on a loaded machine.
+constexpr DWORD kThreadPatienceMs = 60000;
 
 // Runs a callable on its own Win32 thread (the cross compiler's runtime has
 // no std::thread). Results go back through captured variables; assertions

@@ -51,6 +51,8 @@ TEST(CpuSpeedTest, LoopArithmeticIsDoneIn64BitsAndRoundsToTheNearestMhz) {
         {"remainder above half rounds up", 1003, 40, 10000000, {1003, 4, 250, 251}},
         {"remainder of half stays", 1002, 40, 10000000, {1002, 4, 250, 250}},
         {"no time measured", 1000, 0, 10000000, {1000, 0, 0, 0}},
+        {"under a microsecond measures no speed", 600000, 9, 10000000, {600000, 0, 0, 0}},
+        {"one microsecond", 600000, 10, 10000000, {600000, 1, 600000, 600000}},
         {"a counter below 10 counts as none", 600000, 50, 9, {0, 0, 0, 0}},
         {"no counter", 600000, 50, 0, {0, 0, 0, 0}},
     };
@@ -119,10 +121,13 @@ TEST(CpuSpeedTest, LiveSpeedMatchesTheTimeStampCounterRate) {
     EXPECT_NEAR(std::atof(speed.c_str()), reference, reference * 0.03);
 }
 
+// A current processor runs the 4000 scans in about a microsecond, which may
+// round to 0 us; the live result is checked only for what holds on any
+// processor, the arithmetic through LoopSpeedFrom above.
 TEST(CpuSpeedTest, ManualClocksTimeTheLoop) {
     const FrequencyInfo manual = MeasureCpuSpeed(200);
     EXPECT_EQ(manual.cycles, 150u * 4000u);
-    EXPECT_GT(manual.time, 0u);
+    EXPECT_EQ(manual.rawMhz, manual.time == 0 ? 0u : manual.cycles / manual.time) << manual.time;
     EXPECT_TRUE(manual.mhz == manual.rawMhz || manual.mhz == manual.rawMhz + 1);
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -60,15 +61,27 @@ std::uint32_t Rounded(DWORDLONG bytes) {
     return RoundMegabytesUp(static_cast<std::uint32_t>(bytes >> 20));
 }
 
-TEST(SystemDescriptionTest, MemoryComesFromTheExtendedStatusWhereTheSystemHasIt) {
+MEMORYSTATUSEX ExtendedMemoryStatus() {
     MEMORYSTATUSEX status{};
     status.dwLength = sizeof(status);
-    ASSERT_TRUE(GlobalMemoryStatusEx(&status));
+    EXPECT_TRUE(GlobalMemoryStatusEx(&status));
+    return status;
+}
+
+TEST(SystemDescriptionTest, MemoryComesFromTheExtendedStatusWhereTheSystemHasIt) {
+    const MEMORYSTATUSEX before = ExtendedMemoryStatus();
     std::uint32_t total = 0;
     std::uint32_t available = 0;
     EXPECT_TRUE(GetMemoryMegabytes(&total, &available));
-    EXPECT_EQ(total, Rounded(status.ullTotalPhys));
-    EXPECT_NEAR(available, Rounded(status.ullAvailPhys), 512);
+    const MEMORYSTATUSEX after = ExtendedMemoryStatus();
+    EXPECT_EQ(total, Rounded(before.ullTotalPhys));
+    // Other programs take and give back memory meanwhile, however long the
+    // machine takes between the calls: within 512 MB of the figures asked
+    // just before and just after.
+    const std::uint32_t least = Rounded(std::min(before.ullAvailPhys, after.ullAvailPhys));
+    const std::uint32_t most = Rounded(std::max(before.ullAvailPhys, after.ullAvailPhys));
+    EXPECT_GE(available + 512, least);
+    EXPECT_LE(available, most + 512);
 
     // A system without GlobalMemoryStatusEx: the old call, capped at 2 GB.
     MEMORYSTATUS old{};

@@ -55,7 +55,8 @@ TEST(TimerCalibrationTest, FactorsFollowFromTheFrequencies) {
 }
 
 // Each raw-tick kind, scaled by its own counter's measured frequency, agrees
-// with the time slept.
+// with the time slept, and with the performance counter's reading of the
+// time that passed however long the sleep took.
 TEST(TimerCalibrationTest, RawTicksScaleToRealTime) {
     const struct {
         TimerKind kind;
@@ -64,12 +65,19 @@ TEST(TimerCalibrationTest, RawTicksScaleToRealTime) {
                  {CounterTicks, TimerCalibration::CounterSecondsPerTick()}};
     for (const auto& c : cases) {
         Timer timer(c.kind);
+        std::uint64_t before = 0;
+        ReadPerformanceCounter(&before);
         timer.StartTimer();
         Sleep(200);
         timer.StopTimer();
+        std::uint64_t after = 0;
+        ReadPerformanceCounter(&after);
+        const double passed = static_cast<double>(after - before) /
+                              static_cast<double>(TimerCalibration::Values().counterFrequency);
         const float seconds = timer.ElapsedFloat() * c.secondsPerTick;
         EXPECT_GE(seconds, 0.19f) << "kind " << c.kind;
-        EXPECT_LT(seconds, 2.0f) << "kind " << c.kind;
+        // The time-stamp frequency is measured to within a few percent.
+        EXPECT_LT(seconds, passed * 1.05) << "kind " << c.kind;
     }
 }
 

@@ -14,6 +14,10 @@ namespace {
 
 using Texts = std::vector<std::string>;
 
+// How long a test waits for the echo program before it calls it hung: a new
+// process on a loaded machine may take seconds to start.
+constexpr DWORD kChildPatienceMs = 60000;
+
 TEST(QuoteArgument, EscapesQuotesAndTheBackslashesBeforeThem) {
     const struct {
         const char* text;
@@ -100,11 +104,12 @@ protected:
     }
 
     bool WaitForEntries(std::size_t count) const {
-        for (int attempt = 0; attempt < 200; ++attempt) {
+        constexpr DWORD kPollMs = 50;
+        for (DWORD waited = 0; waited < kChildPatienceMs; waited += kPollMs) {
             if (Received().size() >= count) {
                 return true;
             }
-            Sleep(50);
+            Sleep(kPollMs);
         }
         return false;
     }
@@ -143,7 +148,7 @@ TEST_F(ProgramStartTest, StartProgramAnswersAtOnceWithAProcessHandle) {
         StartProgram(echo_.c_str(), output_.c_str(), R"(last\)", "", nullptr);
     ASSERT_NE(result, -1);
     const HANDLE process = reinterpret_cast<HANDLE>(result);
-    ASSERT_EQ(WaitForSingleObject(process, 10000), WAIT_OBJECT_0);
+    ASSERT_EQ(WaitForSingleObject(process, kChildPatienceMs), WAIT_OBJECT_0);
     DWORD exitCode = 0;
     GetExitCodeProcess(process, &exitCode);
     CloseHandle(process);
