@@ -2,7 +2,7 @@
 
 #include <emmintrin.h>
 
-#include "text/Sse2Support.h"
+#include "text/VectorFeatures.h"
 
 namespace {
 

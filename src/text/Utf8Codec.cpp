@@ -3,16 +3,23 @@
 #include <algorithm>
 
 #include "text/AsciiRun.h"
-#include "text/Sse2Support.h"
 #include "text/SurrogatePair.h"
+#include "text/Utf8DecodeBlocks.h"
 #include "text/Utf8EncodeBlocks.h"
 #include "text/Utf8Sequence.h"
+#include "text/VectorFeatures.h"
 
 namespace {
 
-bool UsesBlocks(Utf8Loops loops)
+bool UsesEncodeBlocks(Utf8Loops loops)
 {
-    return loops == Utf8Loops::Fastest && HasSse2();
+    return loops != Utf8Loops::UnitByUnit && HasSse2();
+}
+
+// The decoding blocks and the encoding shuffles both need SSSE3.
+bool UsesSsse3(Utf8Loops loops)
+{
+    return loops == Utf8Loops::Fastest && HasSsse3();
 }
 
 // After this many 7-bit units in a row the rest of the run is taken as a
@@ -54,21 +61,34 @@ void EncodePair(std::uint32_t high, std::uint32_t low, unsigned char* bytes)
     bytes[3] = static_cast<unsigned char>(0x80 | (codePoint & 0x3F));
 }
 
-struct DecodeProgress {
-    const unsigned char* in;
-    wchar_t* out;
-};
+// Bytes that the unit-by-unit loop decodes after the blocks took nothing.
+constexpr std::uint32_t kDecodeRetryBytes = 16;
 
-template <bool kRoomMayRunOut>
-DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                               std::uint32_t room)
+// With kUseBlocks the SSSE3 blocks take what they can before each character
+// of the loop; where they take nothing, the loop decodes a block's worth on
+// its own before they try again.
+template <bool kRoomMayRunOut, bool kUseBlocks>
+Utf8DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count,
+                                   wchar_t* units, std::uint32_t room)
 {
     const unsigned char* in = bytes;
     const unsigned char* const inEnd = bytes + count;
     wchar_t* out = units;
     wchar_t* const outEnd = units + room;
     std::uint32_t asciiInARow = 0;
+    const unsigned char* blocksFrom = in;
     while (in != inEnd && (!kRoomMayRunOut || out != outEnd)) {
+        if (kUseBlocks && in >= blocksFrom) {
+            const Utf8DecodeProgress blocks = DecodeUtf8Blocks(in, inEnd, out, outEnd);
+            if (blocks.in == in) {
+                blocksFrom = in + kDecodeRetryBytes;
+            }
+            in = blocks.in;
+            out = blocks.out;
+            if (in == inEnd || (kRoomMayRunOut && out == outEnd)) {
+                break;
+            }
+        }
         const unsigned char lead = *in;
         if (lead < 0x80) {
             *out++ = lead;
@@ -106,10 +126,10 @@ DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t count, 
 }
 
 // With kUseBlocks the SSE2 blocks take what they can before each character
-// of the loop.
+// of the loop, gathering bytes with SSSE3 shuffles where shuffleBytes says.
 template <bool kUseBlocks>
 Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
-                                   unsigned char* bytes, std::uint32_t room)
+                                   unsigned char* bytes, std::uint32_t room, bool shuffleBytes)
 {
     const wchar_t* in = units;
     const wchar_t* const inEnd = units + count;
@@ -118,7 +138,11 @@ Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
     std::uint32_t asciiInARow = 0;
     while (in != inEnd) {
         if (kUseBlocks) {
-            const Utf8EncodeProgress blocks = EncodeUtf8Blocks(in, inEnd, out, outEnd);
+            Utf8EncodeProgress blocks = {in, out};
+            if (shuffleBytes) {
+                blocks = EncodeUtf8ShuffledBlocks(in, inEnd, out, outEnd);
+            }
+            blocks = EncodeUtf8Blocks(blocks.in, inEnd, blocks.out, outEnd);
             in = blocks.in;
             out = blocks.out;
             if (in == inEnd) {
@@ -167,15 +191,19 @@ Utf8EncodeProgress EncodeUntilStop(const wchar_t* units, std::uint32_t count,
 }  // namespace
 
 std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                         std::uint32_t room, std::uint32_t* produced)
+                         std::uint32_t room, std::uint32_t* produced, Utf8Loops loops)
 {
     // Each byte gives at most one unit (four give a pair), so room beyond
     // one unit per byte is never used; with that much the loop need not
     // watch the destination.
     const std::uint32_t usableRoom = std::min(room, count);
-    const DecodeProgress progress =
-        usableRoom == count ? DecodeUntilStop<false>(bytes, count, units, usableRoom)
-                            : DecodeUntilStop<true>(bytes, count, units, usableRoom);
+    const bool useBlocks = UsesSsse3(loops);
+    const Utf8DecodeProgress progress =
+        usableRoom == count
+            ? (useBlocks ? DecodeUntilStop<false, true>(bytes, count, units, usableRoom)
+                         : DecodeUntilStop<false, false>(bytes, count, units, usableRoom))
+            : (useBlocks ? DecodeUntilStop<true, true>(bytes, count, units, usableRoom)
+                         : DecodeUntilStop<true, false>(bytes, count, units, usableRoom));
     *produced = static_cast<std::uint32_t>(progress.out - units);
     return static_cast<std::uint32_t>(progress.in - bytes);
 }
@@ -187,8 +215,9 @@ std::uint32_t EncodeUtf8(const wchar_t* units, std::uint32_t count, unsigned cha
     const auto usableRoom =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(room, count * kMostBytesPerUnit));
     const Utf8EncodeProgress progress =
-        UsesBlocks(loops) ? EncodeUntilStop<true>(units, count, bytes, usableRoom)
-                          : EncodeUntilStop<false>(units, count, bytes, usableRoom);
+        UsesEncodeBlocks(loops)
+            ? EncodeUntilStop<true>(units, count, bytes, usableRoom, UsesSsse3(loops))
+            : EncodeUntilStop<false>(units, count, bytes, usableRoom, false);
     *produced = static_cast<std::uint32_t>(progress.out - bytes);
     return static_cast<std::uint32_t>(progress.in - units);
 }

@@ -7,16 +7,20 @@
 // is no Unicode scalar value (a surrogate, a code point beyond 0x10FFFF, any
 // five- or six-byte form) is a bad sequence.
 
+// Which loops convert: vector blocks where the processor has the features
+// they need (SSSE3 blocks of sixteen bytes to decode; SSE2 blocks of eight
+// units to encode, with SSSE3 byte shuffles where there is SSSE3); the SSE2
+// blocks alone, as on a processor with SSE2 but without SSSE3; or the
+// unit-by-unit loop alone, as on a processor without either. All give the
+// same units, counts and stopping points.
+enum class Utf8Loops { Fastest, Sse2Blocks, UnitByUnit };
+
 // Decodes until the destination is full, the source ends or a sequence is
 // bad (stopping where it starts). Answers the bytes consumed; produced
-// receives the units written.
+// receives the units written. Nothing beyond those units is written.
 std::uint32_t DecodeUtf8(const unsigned char* bytes, std::uint32_t count, wchar_t* units,
-                         std::uint32_t room, std::uint32_t* produced);
-
-// Which loops encode: SSE2 blocks of eight units where the processor has
-// SSE2, or the unit-by-unit loop alone, as on a processor without it. Both
-// give the same bytes, counts and stopping points.
-enum class Utf8Loops { Fastest, UnitByUnit };
+                         std::uint32_t room, std::uint32_t* produced,
+                         Utf8Loops loops = Utf8Loops::Fastest);
 
 // Encodes until the source ends or the next character's bytes no longer
 // fit. A surrogate without its partner is written as three bytes, as any

@@ -19,3 +19,11 @@ struct Utf8EncodeProgress {
 // their own bytes.
 Utf8EncodeProgress EncodeUtf8Blocks(const wchar_t* in, const wchar_t* inEnd, unsigned char* out,
                                     unsigned char* outEnd);
+
+// The same with SSSE3 byte shuffles, which gather the bytes of eight units
+// of any forms at once, for processors with SSSE3 (HasSsse3). Stops earlier
+// than EncodeUtf8Blocks near the end of the source or the room, and at any
+// block that holds a surrogate; may write up to twelve bytes beyond the
+// bytes it answers, under the same terms.
+Utf8EncodeProgress EncodeUtf8ShuffledBlocks(const wchar_t* in, const wchar_t* inEnd,
+                                            unsigned char* out, unsigned char* outEnd);
