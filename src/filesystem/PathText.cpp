@@ -1,22 +1,13 @@
 #include "filesystem/PathText.h"
 
-#include <cstring>
-
+#include "filesystem/PathSplitting.h"
 #include "string/StringConversion.h"
-
-namespace {
-
-bool HoldsNul(ComString& text) {
-    return std::memchr(text.Data(), '\0', text.Length()) != nullptr;
-}
-
-}  // namespace
 
 bool WidePathOf(ComString& path, PooledWideString* out) {
     out->assign(path.Length(), L'\0');
     std::uint32_t produced = path.Length();
     const std::uint32_t consumed = TextFromString(&path, &(*out)[0], &produced, EncodingUtf16);
-    if (consumed != path.Length() || HoldsNul(path)) {
+    if (consumed != path.Length() || HoldsNul(path.Text())) {
         out->clear();
         return false;
     }
@@ -27,7 +18,7 @@ bool WidePathOf(ComString& path, PooledWideString* out) {
 bool AnsiPathOf(ComString& path, PooledString* out) {
     out->clear();
     ComString ansi;
-    if (!StringFromInternal(&path, ansi, EncodingLocale) || HoldsNul(path)) {
+    if (!StringFromInternal(&path, ansi, EncodingLocale) || HoldsNul(path.Text())) {
         return false;
     }
     // A character the code page lacks comes out as a space, or as a
