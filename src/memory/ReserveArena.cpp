@@ -29,7 +29,7 @@ bool ReserveArena::SetAside() {
         if (memory != nullptr) {
             // The base first: a size without its base would claim low addresses.
             base_ = reinterpret_cast<std::uintptr_t>(memory);
-            size_ = kReservedBytes;
+            size_.store(kReservedBytes, std::memory_order_release);
         }
     }
     return base_ != 0;
@@ -64,7 +64,7 @@ void* ReserveArena::Allocate(std::uint32_t size) {
         header = reinterpret_cast<Header*>(reused);
     } else {
         const std::uintptr_t bytes = std::uintptr_t{1} << sizeClass;
-        if (size_ - used_ < bytes) {
+        if (size_.load(std::memory_order_relaxed) - used_ < bytes) {
             return nullptr;
         }
         header = reinterpret_cast<Header*>(base_ + used_);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 
 // Memory set aside in advance for one thread that must not wait on the
@@ -9,7 +10,9 @@
 // faulting thread may hold the allocator's, the message pool's or the page
 // lock for ever (a fault inside the pools), and whose pools may be corrupt.
 // While the arena serves a thread, every LibraryAllocator call of that
-// thread is served from here, and the pool blocks it frees are left alone.
+// thread is served from here as long as there is room (only what the full
+// arena cannot serve goes to the pools), and the pool blocks it frees are
+// left alone.
 //
 // The arena serves one thread at a time and only that thread changes it: a
 // block of the arena freed by any other thread (a text the writer left in a
@@ -36,7 +39,10 @@ public:
         return servedThread_ != 0 && servedThread_ == GetCurrentThreadId();
     }
     bool Holds(const void* block) const {
-        return reinterpret_cast<std::uintptr_t>(block) - base_ < size_;
+        // The size is published after the base (SetAside may run while
+        // other threads free blocks): a size seen means its base is seen.
+        const std::uintptr_t size = size_.load(std::memory_order_acquire);
+        return reinterpret_cast<std::uintptr_t>(block) - base_ < size;
     }
 
     // Null when the arena has no room left for size bytes.
@@ -61,7 +67,7 @@ private:
     static Header* HeaderOf(const void* block);
 
     std::uintptr_t base_ = 0;
-    std::uintptr_t size_ = 0;
+    std::atomic<std::uintptr_t> size_{0};
     std::uintptr_t used_ = 0;  // bytes handed out from the start, never given back
     volatile DWORD servedThread_ = 0;
     FreeBlock* freeLists_[kClassCount] = {};
