@@ -5,6 +5,7 @@
 #include "filesystem/ModulePath.h"
 #include "filesystem/PathSplitting.h"
 #include "memory/ReserveArena.h"
+#include "sysinfo/VersionLibrary.h"
 #include "message/MessageDelivery.h"
 #include "sysinfo/Timer.h"
 
@@ -17,8 +18,9 @@ constexpr std::uint32_t kPauseMilliseconds = 1000;
 // The helper thread's stack: room for the symbol library and the dump writer.
 constexpr SIZE_T kHelperStackBytes = 1024 * 1024;
 // How long the faulting thread waits for the helper. The helper takes none
-// of the kit's locks, but another thread may hold one the system needs (the
-// loader lock, a heap's lock) for ever; the process must end all the same.
+// of the kit's locks while the reserve arena has room, but another thread
+// may hold one the system needs (the loader lock, a heap's lock) for ever;
+// the process must end all the same.
 constexpr DWORD kHelperPatienceMs = 120000;
 
 }  // namespace
@@ -111,8 +113,12 @@ void CrashReporter::Notify(std::uint32_t code) {
 bool CrashReporter::Install(bool enable) {
     if (enable && !installed_) {
         installed_ = true;
-        // The crash's writer cannot count on the pools: set its memory aside now.
+        // The crash's writer cannot count on the pools: set its memory aside
+        // now. It checks the symbol library's version, and a first load of
+        // the version library then could wait on a thread that holds the
+        // loader lock: load it now too.
         g_reserveArena.SetAside();
+        VersionLibrary::Module();
         previousFilter_ = SetUnhandledExceptionFilter(&CrashFilterEntry);
         // An earlier reporter's registration is ours too: handing the crash
         // to it would run this filter again.
