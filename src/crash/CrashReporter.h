@@ -33,8 +33,9 @@ enum CrashOption : std::uint32_t {
 // the faulting thread has no stack left (a stack overflow leaves it about
 // 1 KB); when the faulting thread holds the loader lock, no helper can
 // start, and it writes them itself. Whichever thread writes takes its
-// memory from the reserve arena set aside at install, never from the pools,
-// whose locks the faulting thread may hold. One crash is reported at a
+// memory from the reserve arena set aside at install, not from the pools,
+// whose locks the faulting thread may hold (only what the full arena cannot
+// hold goes to them). One crash is reported at a
 // time: another thread's fault meanwhile waits for it.
 class CrashReporter {
 public:

@@ -25,10 +25,9 @@ bool EnumerateModulesPsapi(ModuleRecords& records, HANDLE process);
 // Tool-help first, psapi when it finds nothing.
 bool EnumerateModules(ModuleRecords& records, DWORD processId, HANDLE process);
 
-// Enumerates the modules into records and offers each to the symbol
-// library, which loads a module's symbols at the first address in it that
-// is walked or looked up (ModuleSymbols). Nothing happens without
-// SymLoadModule.
+// Enumerates the modules into records and records them for the symbol
+// session (ModuleSymbols), which hands a module to the symbol library with
+// SymLoadModule at the first address in it that is walked or looked up.
 void LoadModuleSymbols(HANDLE process, DWORD processId, ModuleRecords& records);
 // Offers every module's symbols once for the stack texts; true when the
 // symbol library is ready.

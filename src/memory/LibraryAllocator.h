@@ -13,9 +13,10 @@
 // LibFree and LibRealloc reach the pools without a call of their own.
 //
 // A thread that the reserve arena serves (the crash reporter's writer) is
-// served from the arena instead and never takes the lock: the thread that
-// crashed may hold it. The pool blocks such a thread frees are left as they
-// are, since the pools cannot be entered; the process is ending.
+// served from the arena instead and takes no lock while the arena has room:
+// the thread that crashed may hold it. Only an allocation the full arena
+// cannot serve goes to the pools, and may wait there. The pool blocks such a
+// thread frees are left as they are; the process is ending.
 class LibraryAllocator {
 public:
     LibraryAllocator() = default;
@@ -33,7 +34,7 @@ public:
         LockGuard guard(&lock_);
         return pools_.PoolAllocate(size);
     }
-    // Takes the lock even for null, like every other call.
+    // Takes the lock even for null, except on the thread the arena serves.
     void Free(void* block) {
         if (g_reserveArena.Holds(block)) {
             g_reserveArena.Free(block);

@@ -39,9 +39,10 @@ LibraryAllocator g_libraryAllocator;
 // 5. Crash reporting: the clean-up of the symbol-library table and of the
 //    process-memory library (both empty until their first use), and the
 //    modules offered to the symbol library and the cache of address
-//    descriptions, whose strings must go before the allocator does. Before them the memory a crash's writer uses in place
-//    of the pools (set aside by the first reporter installed), given back
-//    after every object that may still hold a block of it.
+//    descriptions, whose strings must go before the allocator does. Before
+//    them the memory a crash's writer uses in place of the pools (set aside
+//    by the first reporter installed), given back after every object that
+//    may still hold a block of it.
 ReserveArena g_reserveArena;
 DebugLibraries g_debugLibraries;
 ModuleSymbols g_moduleSymbols;
