@@ -6,8 +6,8 @@
 
 // Character boundaries and byte classes of runs in each encoding. Counts are
 // in units of the run's encoding. In UTF-16 a surrogate pair is one
-// character, so that no step over characters cuts it in two. The double-byte code pages known here are
-// exactly 932, 936, 949 and 950.
+// character, so that no step over characters cuts it in two. The
+// double-byte code pages known here are exactly 932, 936, 949 and 950.
 
 // Units of the character that starts at text, never more than available.
 // For UTF-8 only the lead and the second byte are looked at.

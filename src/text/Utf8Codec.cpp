@@ -1,6 +1,7 @@
 #include "text/Utf8Codec.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "text/AsciiRun.h"
 #include "text/SurrogatePair.h"
@@ -81,7 +82,7 @@ Utf8DecodeProgress DecodeUntilStop(const unsigned char* bytes, std::uint32_t cou
         if (kUseBlocks && in >= blocksFrom) {
             const Utf8DecodeProgress blocks = DecodeUtf8Blocks(in, inEnd, out, outEnd);
             if (blocks.in == in) {
-                blocksFrom = in + kDecodeRetryBytes;
+                blocksFrom = in + std::min<std::ptrdiff_t>(kDecodeRetryBytes, inEnd - in);
             }
             in = blocks.in;
             out = blocks.out;

@@ -252,9 +252,9 @@ KP_SSSE3 Utf8DecodeProgress DecodeUtf8Blocks(const unsigned char* in, const unsi
         if (shape.decodes) {
             // Each store writes eight units, more than the block may have
             // for it. What lies beyond this block's units is written over
-            // by the next block's: its first store covers eight units, and
-            // it decodes at least as many units (five or more) as the
-            // back half of this one has fewer than eight.
+            // by the next block's: its first write starts where this
+            // block's units end and covers at least eight units, so at
+            // least the back half's leftover ones.
             Store(out, block.front);
             Store(out + block.frontCount, block.back);
         } else {
